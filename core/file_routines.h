@@ -1,0 +1,39 @@
+#pragma once
+// General file routines: open or create a file once its folder exists and has
+// become the current directory, cut a path into parts, and show error boxes
+// through a seam that the application fills (tests fill it with a recorder).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace torakuni {
+
+using ErrorBoxHandler =
+    std::function<void(const std::string& caption, const std::string& message)>;
+
+// Installs the function that shows error boxes; returns the previous one.
+ErrorBoxHandler SetErrorBoxHandler(ErrorBoxHandler handler);
+// Shows a task-modal error box (caption, message) and returns once dismissed.
+void ShowErrorBox(const std::string& caption, const std::string& message);
+
+using FileHandle = int;
+inline constexpr FileHandle kInvalidHandle = -1;
+
+// Mode 2 creates the file or empties an existing one; any other mode opens an
+// existing file. Open for reading and writing. Returns kInvalidHandle on
+// failure, with "Impossible de créer le fichier <path>!" or
+// "Impossible d'ouvrir le fichier <path>!" unless the caption is empty.
+FileHandle OpenCheckedFile(const std::string& path, std::uint8_t mode,
+                           const std::string& caption);
+void CloseFileHandle(FileHandle handle);
+
+// Makes the path's folder the current directory; on failure shows
+// "<folder> n'est pas un répertoire valide !" captioned "SetCurrentDirFromPath".
+bool SetCurrentDirFromPath(const std::string& path);
+
+// Part 1: folder with its trailing delimiter; 2: name without extension;
+// 3: file name; 4: extension with its '.'; other: the path unchanged.
+std::string SplitFileName(const std::string& path, std::uint8_t part);
+
+}  // namespace torakuni

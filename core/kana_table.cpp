@@ -1,0 +1,1 @@
+#include "core/kana_table.h"

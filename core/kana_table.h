@@ -1,0 +1,41 @@
+#pragma once
+// The fixed 16 x 8 grid of kana: 104 filled cells, 24 empty ones.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace torakuni {
+
+inline constexpr int kRows = 16;
+inline constexpr int kCols = 8;
+inline constexpr int kKanaCount = 104;
+
+// One cell. The kana texts are RTF Unicode escapes ("\u12354"); a combined
+// kana is two escapes joined by an apostrophe ("\u12365'\u12419").
+struct KanaCell {
+  std::string roumaji;
+  std::string hiragana;
+  std::string katakana;
+  std::uint8_t selected = 0;
+  std::uint8_t drawn = 0;
+
+  bool HasKana() const { return !roumaji.empty(); }
+};
+
+using KanaGrid = std::array<std::array<KanaCell, kCols>, kRows>;
+
+// Empties every text, then gives the 104 filled cells their three texts.
+// Flags are not touched.
+void FillKanaTexts(KanaGrid& grid);
+
+// Caption of the selection dialog's box for a cell (0-based row and column):
+// the roumaji, except "(w)o", "di/ji" and "du/zu"; empty for a cell without kana.
+std::string SelectionCaption(int row, int col);
+
+// Number of cells (all 128) whose selected flag is set.
+std::int32_t CountSelected(const KanaGrid& grid);
+// Number of selected cells that hold a kana.
+std::int32_t CountEligible(const KanaGrid& grid);
+
+}  // namespace torakuni

@@ -1,0 +1,30 @@
+#pragma once
+// The results dialog of an exam: percentage, rank by era, wrong answers.
+
+#include <QDialog>
+#include <array>
+#include <cstdint>
+
+#include "ui_results.h"
+
+class TFrmResults : public QDialog, public Ui::FrmResults {
+  Q_OBJECT
+ public:
+  explicit TFrmResults(QWidget* parent = nullptr);
+
+  std::array<std::int16_t, 256> RowItem{};
+  std::int32_t Correct = 0;
+  std::int32_t NbKanas = 0;
+  std::int32_t Score = 0;  // the points before FormShow, the percentage after
+
+ public slots:
+  void FormShow();
+  void LBReponsesClick();
+  void BtnCloseClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+};
+
+// The results dialog while it is shown.
+extern TFrmResults* FrmResults;

@@ -1,0 +1,39 @@
+#pragma once
+// The application object: title, font substitutions, and the message loop's
+// exception display (an error box captioned with the application title).
+
+#include <QApplication>
+#include <QString>
+
+namespace torakuni {
+
+class Application : public QApplication {
+  Q_OBJECT
+ public:
+  Application(int& argc, char** argv);
+
+  // Catches what a handler throws, and shows it once the event is done.
+  bool notify(QObject* receiver, QEvent* event) override;
+
+  // Shows an error box captioned with the application title. Outside event
+  // delivery it shows at once; inside it is queued until notify() has returned.
+  void ShowException(const QString& message);
+
+  // The last messages shown by the exception display (for tests).
+  const QStringList& ShownExceptions() const { return shown_; }
+
+  // When set, the exception display records instead of opening a box (tests).
+  void SetQuietExceptions(bool quiet) { quiet_ = quiet; }
+
+  static Application* Instance();
+
+ private:
+  void FlushPending();
+
+  QStringList pending_;
+  QStringList shown_;
+  int depth_ = 0;
+  bool quiet_ = false;
+};
+
+}  // namespace torakuni
