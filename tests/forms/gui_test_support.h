@@ -1,0 +1,88 @@
+#pragma once
+// Helpers for window tests: act on modal dialogs and message boxes that a
+// handler opens, and keep settings files inside a temporary folder.
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace torakuni::testing {
+
+// Runs `action` on the next modal widget that opens (other than `skip`), from
+// the event loop of that modal display. Polls every 10 ms for up to 5 s; if
+// nothing opens, the action is not run and `fired` stays false.
+class ModalWatcher {
+ public:
+  explicit ModalWatcher(std::function<void(QWidget*)> action, QWidget* skip = nullptr)
+      : action_(std::move(action)), skip_(skip) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    clock_.start();
+    timer_.start();
+  }
+  bool fired() const { return fired_; }
+
+ private:
+  void Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && modal != skip_ && modal->isVisible()) {
+      timer_.stop();
+      fired_ = true;
+      action_(modal);
+      return;
+    }
+    if (clock_.elapsed() > 5000) timer_.stop();
+  }
+
+  std::function<void(QWidget*)> action_;
+  QWidget* skip_;
+  QTimer timer_;
+  QElapsedTimer clock_;
+  bool fired_ = false;
+};
+
+// The text and title of a message box, then dismisses it.
+struct BoxSeen {
+  QString title;
+  QString text;
+  bool seen = false;
+};
+
+// Dismisses the next message box that opens (other than `skip`), recording it.
+inline std::unique_ptr<ModalWatcher> DismissNextBox(BoxSeen& seen, QWidget* skip = nullptr) {
+  return std::make_unique<ModalWatcher>(
+      [&seen](QWidget* w) {
+        seen.seen = true;
+        seen.title = w->windowTitle();
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+          seen.text = box->text();
+          box->accept();
+        } else if (auto* dialog = qobject_cast<QDialog*>(w)) {
+          dialog->reject();
+        } else {
+          w->close();
+        }
+      },
+      skip);
+}
+
+// A temporary folder with the path of a settings file inside it.
+struct TempSettings {
+  QTemporaryDir dir;
+  std::string path() const { return (dir.path() + "/torakuni.ini").toStdString(); }
+  // Writes the settings file; false when it could not be written.
+  bool write(const QByteArray& text) const {
+    QFile f(QString::fromStdString(path()));
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+  }
+};
+
+}  // namespace torakuni::testing
