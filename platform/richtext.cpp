@@ -7,6 +7,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cstdint>
 
 #include "core/rtf.h"
 
@@ -16,6 +18,10 @@ namespace {
 
 // Room between the frame and the text, in pixels.
 constexpr qreal kDocumentMargin = 2;
+// Font sizes a document may ask for, in half-points: an absurd \fs in a
+// damaged document must not make Qt rasterise giant glyphs.
+constexpr std::int32_t kMinHalfPoints = 2;
+constexpr std::int32_t kMaxHalfPoints = 2 * 1638;
 
 Qt::Alignment ToQt(RtfAlignment alignment) {
   switch (alignment) {
@@ -36,7 +42,9 @@ QTextCharFormat ToQt(const RtfRun& run) {
   if (!run.fontName.empty()) {
     format.setFontFamilies({QString::fromStdString(run.fontName)});
   }
-  if (run.halfPoints > 0) format.setFontPointSize(run.halfPoints / 2.0);
+  if (run.halfPoints > 0) {
+    format.setFontPointSize(std::clamp(run.halfPoints, kMinHalfPoints, kMaxHalfPoints) / 2.0);
+  }
   return format;
 }
 

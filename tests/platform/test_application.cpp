@@ -138,8 +138,7 @@ class TestApplication : public QObject {
           [&](QWidget* w2) {
             record(w2);
             static_cast<QMessageBox*>(w2)->accept();
-          },
-          w);
+          });
       static_cast<QMessageBox*>(w)->accept();
     });
     QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
