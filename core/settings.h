@@ -29,6 +29,16 @@ class SettingsWriteError : public std::runtime_error {
 // 0 when written; -2 with no message when the file or its folder cannot be
 // written. The old file is replaced only once the new one is complete: a failed
 // save leaves it byte for byte as it was.
+// A missing folder named "torakuni" (the per-user location, see
+// ResolveSettingsPath) is created first. A symbolic link is kept: the file it
+// points to is replaced.
 int SaveSettings(const std::string& path, const QuizSettings& settings, const KanaGrid& grid);
+
+// Where the settings live: the file beside the executable (SettingsPathFor)
+// when it exists or when its folder is writable (portable use); otherwise
+// <xdgConfigHome, or home/.config>/torakuni/torakuni.ini. An empty or relative
+// xdgConfigHome is ignored; with neither usable, the file beside the executable.
+std::string ResolveSettingsPath(const std::string& executablePath,
+                                const std::string& xdgConfigHome, const std::string& home);
 
 }  // namespace torakuni

@@ -26,6 +26,9 @@ class TFrmMain : public QWidget, public Ui::FrmMain {
   using table = torakuni::KanaCell;     // one cell of the kana table
   using suivi = torakuni::AnswerRecord; // the answer record of one question
 
+  // ChooseAnswer's slot when the clock ran out before any choice was made.
+  static constexpr std::uint8_t kNoChoice = 99;
+
   // Builds the controls, the kana table (seeding the generator, loading the
   // settings from settingsPath) and puts the window in its idle state.
   explicit TFrmMain(const std::string& settingsPath, QWidget* parent = nullptr);
@@ -34,9 +37,8 @@ class TFrmMain : public QWidget, public Ui::FrmMain {
   // The exam clock (not a widget, so not in the form description).
   QTimer* TimExam = nullptr;
 
-  // Quiz state.
-  std::vector<torakuni::QuizItem> Items;  // empty when no quiz
-  bool HasItems = false;                  // "Items is held"
+  // Quiz state. Items and Answers are empty when no quiz is held.
+  std::vector<torakuni::QuizItem> Items;
   std::int32_t PageStart = 0;
   std::int32_t Position = 0;
   std::int32_t PageCorrect = 0;
@@ -45,21 +47,23 @@ class TFrmMain : public QWidget, public Ui::FrmMain {
   std::int32_t Remaining = 0;
   torakuni::QuizSettings QuizSettings;
   torakuni::KanaGrid KanaTable;
-  std::vector<suivi> Answers;             // empty when no quiz
-  bool HasAnswers = false;
+  std::vector<suivi> Answers;
   std::int32_t ItemSeconds = 0;
   std::int32_t ItemWeight = 0;
 
   const std::string& SettingsPath() const { return settingsPath_; }
-  // The random source of the draw (tests put a scripted one in).
+  // The random source of the draw (tests put a scripted one in); nullptr goes
+  // back to the program's generator. The window does not own it.
   void SetRandomSource(torakuni::RandomSource* random);
 
   // Idle state, default button.
   void ResetDisplay();
   void SetDefaultButton(QPushButton* button);
+  // The button carrying the default flag, or nullptr.
   QPushButton* DefaultButton() const;
 
-  // Text of question i as question (selector 0) or expected answer (other).
+  // Text of question i as question (selector 0) or expected answer (other);
+  // empty for an index outside the running quiz.
   std::string AnswerText(std::int32_t i, std::uint8_t selector) const;
   // Loads the program's RTF document for `text` into a rich-text display.
   void ShowRtf(torakuni::RichTextDisplay* display, const std::string& text,
@@ -80,6 +84,8 @@ class TFrmMain : public QWidget, public Ui::FrmMain {
   void TimExamTimer();
 
  public:
+  // Marks the choice in slot 0 to 3 of the question on screen; kNoChoice (or
+  // any slot from 4 on) records the question as unanswered.
   void ChooseAnswer(std::uint8_t slot);
   // Loads the settings into QuizSettings and the selected flags, or saves them.
   int LoadSettings();
@@ -92,7 +98,11 @@ class TFrmMain : public QWidget, public Ui::FrmMain {
  private:
   void FormClose();
   void BuildKanaTable();
+  void ConnectHandlers();
+  void SetUpLook();
   void EndQuiz(std::int32_t score);
+  bool QuizHeld() const { return !Items.empty(); }
+  torakuni::RandomSource& Random() const;
 
   std::string settingsPath_;
   torakuni::RandomSource* random_ = nullptr;

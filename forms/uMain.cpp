@@ -1,0 +1,482 @@
+#include "forms/uMain.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPalette>
+#include <QScreen>
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "core/config_check.h"
+#include "core/marking.h"
+#include "core/paging.h"
+#include "core/random.h"
+#include "core/rtf.h"
+#include "core/settings.h"
+#include "forms/config.h"
+#include "forms/results.h"
+#include "platform/dialogs.h"
+#include "platform/richtext.h"
+
+TFrmMain* FrmMain = nullptr;
+
+namespace {
+
+using namespace torakuni;
+
+constexpr int kClientWidth = 384;
+constexpr int kClientHeight = 296;
+constexpr int kTickMs = 1000;
+constexpr int kBigLabelPixels = 19;
+const QColor kScoreGreen(0, 128, 0);
+
+// Charset selectors and sizes (half-points) of the display documents.
+constexpr std::int32_t kKanaSelector = 1;
+constexpr std::int32_t kRoumajiSelector = 2;
+constexpr std::int32_t kPageSize = 40;
+constexpr std::int32_t kChoiceSize = 35;
+constexpr std::int32_t kAnswersSize = 25;
+// AnswerText selectors.
+constexpr std::uint8_t kQuestionSide = 0;
+constexpr std::uint8_t kAnswerSide = 1;
+constexpr int kChoiceCount = 4;
+
+// Only the first window of the process seeds the generator.
+bool generatorSeeded = false;
+
+QString Decimal(std::int32_t value) { return QString::number(value); }
+
+// A modal dialog created on demand, known through its global reference while
+// it lives, freed when the scope ends (also when an exception passes).
+template <class Dialog>
+class ScopedDialog {
+ public:
+  explicit ScopedDialog(Dialog*& global)
+      : global_(global), dialog_(std::make_unique<Dialog>(nullptr)) {
+    dialog_->setWindowModality(Qt::ApplicationModal);
+    global_ = dialog_.get();
+  }
+  ~ScopedDialog() {
+    if (global_ == dialog_.get()) global_ = nullptr;
+  }
+  ScopedDialog(const ScopedDialog&) = delete;
+  ScopedDialog& operator=(const ScopedDialog&) = delete;
+  Dialog* operator->() const { return dialog_.get(); }
+
+ private:
+  Dialog*& global_;
+  std::unique_ptr<Dialog> dialog_;
+};
+
+void SetPixelFont(QWidget* widget, int pixels) {
+  QFont font = widget->font();
+  font.setPixelSize(pixels);
+  widget->setFont(font);
+}
+
+// The display takes the colour of the window behind it.
+void UseButtonFace(RichTextDisplay* display) {
+  QPalette palette = display->palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+  display->setPalette(palette);
+}
+
+}  // namespace
+
+TFrmMain::TFrmMain(const std::string& settingsPath, QWidget* parent)
+    : QWidget(parent), settingsPath_(settingsPath) {
+  setupUi(this);
+  TimExam = new QTimer(this);
+  TimExam->setInterval(kTickMs);
+  TimExam->start();  // runs until the first ResetDisplay stops it
+  ::FrmMain = this;
+  SetUpLook();
+  ConnectHandlers();
+  BuildKanaTable();
+  Items.clear();
+  Answers.clear();
+  ResetDisplay();
+}
+
+TFrmMain::~TFrmMain() {
+  if (::FrmMain == this) ::FrmMain = nullptr;
+}
+
+void TFrmMain::SetUpLook() {
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setFixedSize(kClientWidth, kClientHeight);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
+
+  for (QWidget* label : {static_cast<QWidget*>(LblInfo), static_cast<QWidget*>(LblChrono),
+                         static_cast<QWidget*>(LblScore)}) {
+    SetPixelFont(label, kBigLabelPixels);
+  }
+  QPalette green = LblScore->palette();
+  green.setColor(QPalette::WindowText, kScoreGreen);
+  LblScore->setPalette(green);
+
+  UseButtonFace(LblAff);
+  UseButtonFace(LblRep);
+  for (RichTextDisplay* choice : {LblRepK1, LblRepK2, LblRepK3, LblRepK4}) {
+    choice->viewport()->setCursor(Qt::PointingHandCursor);
+  }
+  // Roumaji only: a Japanese input method must not turn the typing into kana.
+  EdSaisie->setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void TFrmMain::ConnectHandlers() {
+  connect(BtnExit, &QPushButton::clicked, this, &TFrmMain::BtnExitClick);
+  connect(BtnConfig, &QPushButton::clicked, this, &TFrmMain::BtnConfigClick);
+  connect(BtnLancer, &QPushButton::clicked, this, &TFrmMain::BtnLancerClick);
+  connect(BtnNext, &QPushButton::clicked, this, &TFrmMain::BtnNextClick);
+  connect(BtnPrev, &QPushButton::clicked, this, &TFrmMain::BtnPrevClick);
+  connect(BtnRep, &QPushButton::clicked, this, &TFrmMain::BtnRepClick);
+  connect(BtnVerif, &QPushButton::clicked, this, &TFrmMain::BtnVerifClick);
+  connect(LblRepK1, &RichTextDisplay::mouseDown, this, &TFrmMain::LblRepK1MouseDown);
+  connect(LblRepK2, &RichTextDisplay::mouseDown, this, &TFrmMain::LblRepK2MouseDown);
+  connect(LblRepK3, &RichTextDisplay::mouseDown, this, &TFrmMain::LblRepK3MouseDown);
+  connect(LblRepK4, &RichTextDisplay::mouseDown, this, &TFrmMain::LblRepK4MouseDown);
+  connect(TimExam, &QTimer::timeout, this, &TFrmMain::TimExamTimer);
+}
+
+void TFrmMain::BuildKanaTable() {
+  if (!generatorSeeded) {
+    SeedRandom();
+    generatorSeeded = true;
+  }
+  FillKanaTexts(KanaTable);
+  LoadSettings();
+}
+
+int TFrmMain::LoadSettings() { return torakuni::LoadSettings(settingsPath_, QuizSettings, KanaTable); }
+
+int TFrmMain::SaveSettings() { return torakuni::SaveSettings(settingsPath_, QuizSettings, KanaTable); }
+
+void TFrmMain::SetRandomSource(RandomSource* random) { random_ = random; }
+
+RandomSource& TFrmMain::Random() const {
+  return random_ != nullptr ? *random_ : static_cast<RandomSource&>(ProgramRandom());
+}
+
+// ---------------------------------------------------------------------------
+// Idle state and default button
+
+void TFrmMain::ResetDisplay() {
+  Items.clear();
+  Items.shrink_to_fit();
+  Answers.clear();
+  Answers.shrink_to_fit();
+
+  GpbSaisieK->hide();
+  GpbSaisieK->setEnabled(false);
+  GpbSaisie->hide();
+  GpbSaisie->setEnabled(false);
+
+  switch (QuizSettings.Alphabet) {
+    case kHiragana: LblAlphabet->setText(QStringLiteral("Hiragana")); break;
+    case kKatakana: LblAlphabet->setText(QStringLiteral("Katakana")); break;
+    case kBothAlphabets: LblAlphabet->setText(QStringLiteral("Hira+Kata")); break;
+    default: break;  // an unknown code leaves the label as it was
+  }
+  if (QuizSettings.Sens == kRoumajiToKana) {
+    LblSens->setText(QStringLiteral("Roumajis --> Kanas"));
+    GpbSaisieK->show();
+  } else if (QuizSettings.Sens == kKanaToRoumaji) {
+    LblSens->setText(QStringLiteral("Kanas --> Roumajis"));
+    GpbSaisie->show();
+  }
+  LblNbCarAff->setText(Decimal(QuizSettings.Aff));
+  LblPolice->setText(QuizSettings.Police == kGothic ? QStringLiteral("Gothic")
+                                                    : QStringLiteral("Mincho"));
+  switch (QuizSettings.Mode) {
+    case kFreeMode: LblCtrl->setText(QStringLiteral("Libre")); break;
+    case kExamMode: LblCtrl->setText(QStringLiteral("Examen")); break;
+    case kTimedExamMode: LblCtrl->setText(QStringLiteral("Examen chronom.")); break;
+    default: break;
+  }
+
+  for (RichTextDisplay* display : {LblAff, LblRep, LblRepK1, LblRepK2, LblRepK3, LblRepK4}) {
+    display->ClearLines();
+  }
+  LblChrono->setText(QStringLiteral("-"));
+  LblInfo->setText(QStringLiteral("0/") + Decimal(QuizSettings.NbKanas));
+  EdSaisie->clear();
+  LblScore->setText(QStringLiteral("-"));
+
+  for (QPushButton* button : {BtnLancer, BtnNext, BtnPrev, BtnVerif}) button->setEnabled(false);
+  if (QuizSettings.Sens == kKanaToRoumaji) BtnVerif->setEnabled(true);
+
+  const bool exam = QuizSettings.Mode == kExamMode || QuizSettings.Mode == kTimedExamMode;
+  for (QWidget* widget : {static_cast<QWidget*>(BtnNext), static_cast<QWidget*>(BtnPrev),
+                          static_cast<QWidget*>(BtnRep), static_cast<QWidget*>(LblScore)}) {
+    widget->setVisible(!exam);
+  }
+
+  BtnLancer->setEnabled(true);
+  BtnLancer->setDefault(true);
+
+  PageStart = 0;
+  Position = 0;
+  PageCorrect = 0;
+  Correct = 0;
+  ChronoScore = 0;
+
+  Remaining = QuizSettings.Aff * ItemSeconds;
+  if (QuizSettings.Mode == kTimedExamMode) LblChrono->setText(Decimal(Remaining));
+
+  TimExam->setInterval(kTickMs);
+  TimExam->stop();
+}
+
+void TFrmMain::SetDefaultButton(QPushButton* button) {
+  for (QPushButton* candidate : {BtnLancer, BtnNext, BtnPrev, BtnVerif, BtnRep}) {
+    candidate->setDefault(false);
+  }
+  if (button != nullptr) button->setDefault(true);
+}
+
+QPushButton* TFrmMain::DefaultButton() const {
+  for (QPushButton* candidate : {BtnLancer, BtnNext, BtnPrev, BtnVerif, BtnRep}) {
+    if (candidate->isDefault()) return candidate;
+  }
+  return nullptr;
+}
+
+void TFrmMain::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (!enter || event->modifiers() & ~Qt::KeypadModifier) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  // A focused button takes Enter itself; otherwise the default button does.
+  auto* target = qobject_cast<QPushButton*>(focusWidget());
+  if (target == nullptr || !isAncestorOf(target)) target = DefaultButton();
+  if (target != nullptr && target->isEnabled() && target->isVisibleTo(this)) {
+    target->click();
+  }
+  event->accept();
+}
+
+// ---------------------------------------------------------------------------
+// Closing
+
+void TFrmMain::FormClose() { ResetDisplay(); }
+
+void TFrmMain::closeEvent(QCloseEvent* event) {
+  FormClose();
+  event->accept();
+}
+
+void TFrmMain::BtnExitClick() { close(); }
+
+// ---------------------------------------------------------------------------
+// Configuration
+
+void TFrmMain::BtnConfigClick() {
+  TimExam->stop();
+  {
+    ScopedDialog<Tfrm_config> dialog(frm_config);
+    dialog->QuizSettings = QuizSettings;
+    dialog->exec();
+    QuizSettings = dialog->QuizSettings;
+  }
+  try {
+    SaveSettings();
+  } catch (...) {
+    // The new settings stay in force even though the file could not take them.
+    ResetDisplay();
+    BtnLancer->setFocus();
+    throw;
+  }
+  ResetDisplay();
+  BtnLancer->setFocus();
+}
+
+// ---------------------------------------------------------------------------
+// Quiz start
+
+void TFrmMain::BtnLancerClick() {
+  ItemSeconds = ItemSecondsFor(QuizSettings);
+  ItemWeight = 1;
+  ResetDisplay();
+
+  if (const auto refusal = CheckQuizStart(QuizSettings, KanaTable)) {
+    ShowErrorDialog(this, QString::fromStdString(*refusal));
+    return;
+  }
+  // A selected cell without kana (hand-edited file) is not asked.
+  QuizSettings.NbKanas = CountEligible(KanaTable);
+
+  Items = DrawQuiz(KanaTable, QuizSettings, Random());
+  Answers.assign(Items.size(), suivi{});
+  Position = 0;
+
+  if (QuizSettings.Sens == kRoumajiToKana) {
+    GpbSaisieK->setEnabled(true);
+  } else if (QuizSettings.Sens == kKanaToRoumaji) {
+    GpbSaisie->setEnabled(true);
+    SetDefaultButton(BtnVerif);
+  }
+  TimExam->start();
+  BtnNext->setEnabled(true);
+  BtnNextClick();
+}
+
+// ---------------------------------------------------------------------------
+// Pages
+
+std::string TFrmMain::AnswerText(std::int32_t i, std::uint8_t selector) const {
+  if (i < 0 || static_cast<std::size_t>(i) >= Items.size()) return {};
+  return torakuni::AnswerText(KanaTable, QuizSettings, Items[static_cast<std::size_t>(i)], selector);
+}
+
+void TFrmMain::ShowRtf(RichTextDisplay* display, const std::string& text, std::int32_t selector,
+                       std::int32_t size) const {
+  display->LoadRtf(BuildRtfDocument(QuizSettings.Police, text, selector, size));
+}
+
+void TFrmMain::BtnNextClick() {
+  if (!QuizHeld()) return;
+  PageStart = Position;
+  LblRep->ClearLines();
+
+  const bool wasEnabled = BtnNext->isEnabled();
+  const PageStep page = NextPage(Items, KanaTable, QuizSettings, Position, wasEnabled);
+  Position = page.position;
+  if (wasEnabled && !page.nextEnabled) {
+    BtnNext->setEnabled(false);
+    if (QuizSettings.Sens == kRoumajiToKana) SetDefaultButton(BtnLancer);
+  }
+
+  if (QuizSettings.Sens == kKanaToRoumaji) {
+    ShowRtf(LblAff, page.text, kKanaSelector, kPageSize);
+    EdSaisie->clear();
+    EdSaisie->setFocus();
+  } else {
+    ShowRtf(LblAff, page.text, kRoumajiSelector, kPageSize);
+    if (static_cast<std::size_t>(PageStart) < Items.size()) {
+      const QuizItem& item = Items[static_cast<std::size_t>(PageStart)];
+      const std::array<RichTextDisplay*, kChoiceCount> fields{LblRepK1, LblRepK2, LblRepK3, LblRepK4};
+      for (int c = 0; c < kChoiceCount; ++c) {
+        ShowRtf(fields[static_cast<std::size_t>(c)], ChoiceText(KanaTable, item, c), kKanaSelector,
+                kChoiceSize);
+      }
+    }
+  }
+
+  LblInfo->setText(Decimal(Position) + QLatin1Char('/') + Decimal(QuizSettings.NbKanas));
+  if (Position > QuizSettings.Aff) BtnPrev->setEnabled(true);
+}
+
+void TFrmMain::BtnPrevClick() {
+  if (!QuizHeld()) return;
+  LblRep->ClearLines();
+  Position = PreviousPagePosition(Position, QuizSettings.NbKanas, QuizSettings.Aff);
+  BtnNext->setEnabled(true);
+  if (Position < QuizSettings.Aff) BtnPrev->setEnabled(false);
+  BtnNextClick();
+}
+
+void TFrmMain::BtnRepClick() {
+  LblRep->ClearLines();
+  if (Position <= 0 || !QuizHeld()) return;
+  const std::string answers = PageAnswersText(Items, KanaTable, QuizSettings, Position);
+  ShowRtf(LblRep, answers,
+          QuizSettings.Sens == kRoumajiToKana ? kKanaSelector : kRoumajiSelector, kAnswersSize);
+}
+
+// ---------------------------------------------------------------------------
+// Marking and the exam clock
+
+void TFrmMain::BtnVerifClick() {
+  const std::string line = EdSaisie->text().toStdString();
+  if (LblAff->PlainText().isEmpty() || !QuizHeld()) return;
+
+  const TypedMarking marking = MarkTypedLine(line, Items, KanaTable, PageStart);
+  PageCorrect = marking.pageCorrect;
+  if (QuizSettings.Mode != kFreeMode) {
+    const std::size_t first = static_cast<std::size_t>(PageStart);
+    const std::size_t count = std::min(marking.words.size(), Answers.size() - std::min(first, Answers.size()));
+    for (std::size_t k = 0; k < count; ++k) {
+      const auto i = static_cast<std::int32_t>(first + k);
+      Answers[first + k].given = marking.words[k];
+      Answers[first + k].expected = AnswerText(i, kAnswerSide);
+    }
+  }
+  Correct += PageCorrect;
+  LblScore->setText(Decimal(PageCorrect));
+  if (QuizSettings.Mode == kFreeMode) return;
+
+  if (QuizSettings.Mode == kTimedExamMode) {
+    const std::int32_t onPage = QuestionsOnPage(Position, QuizSettings.Aff);
+    ChronoScore += ChronoPagePoints(Remaining, onPage, ItemSeconds, ItemWeight, PageCorrect);
+    Remaining = NextPageClock(QuizSettings.NbKanas, Position, QuizSettings.Aff, ItemSeconds);
+    LblChrono->setText(Decimal(Remaining));
+  }
+  if (BtnNext->isEnabled()) {
+    BtnNextClick();
+  } else {
+    EndQuiz(QuizSettings.Mode == kTimedExamMode ? ChronoScore : Correct);
+  }
+}
+
+void TFrmMain::ChooseAnswer(std::uint8_t slot) {
+  if (!QuizHeld() || static_cast<std::size_t>(PageStart) >= Items.size()) return;
+  const auto question = static_cast<std::size_t>(PageStart);
+
+  if (QuizSettings.Mode != kFreeMode) {
+    const QuizItem& item = Items[question];
+    std::string given;
+    if (slot < kChoiceCount) {
+      const auto& pair = item.choices[slot];
+      given = KanaTable[pair[0]][pair[1]].roumaji;
+    }
+    Answers[question].given = given;
+    Answers[question].expected = AnswerText(PageStart, kQuestionSide);
+    if (given == KanaTable[item.row][item.col].roumaji) ++Correct;
+    if (QuizSettings.Mode == kTimedExamMode) {
+      Remaining = ItemSeconds;
+      LblChrono->setText(Decimal(Remaining));
+    }
+    if (!BtnNext->isEnabled()) {
+      EndQuiz(Correct);
+      return;
+    }
+  }
+  if (BtnNext->isEnabled()) BtnNextClick();
+}
+
+void TFrmMain::LblRepK1MouseDown() { ChooseAnswer(0); }
+void TFrmMain::LblRepK2MouseDown() { ChooseAnswer(1); }
+void TFrmMain::LblRepK3MouseDown() { ChooseAnswer(2); }
+void TFrmMain::LblRepK4MouseDown() { ChooseAnswer(3); }
+
+void TFrmMain::TimExamTimer() {
+  if (QuizSettings.Mode != kTimedExamMode) return;
+  --Remaining;
+  LblChrono->setText(Decimal(Remaining));
+  if (Remaining > 0) return;
+  if (QuizSettings.Sens == kRoumajiToKana) {
+    ChooseAnswer(kNoChoice);
+  } else {
+    BtnVerifClick();
+  }
+}
+
+void TFrmMain::EndQuiz(std::int32_t score) {
+  TimExam->stop();
+  {
+    ScopedDialog<TFrmResults> results(FrmResults);
+    results->Correct = Correct;
+    results->Score = score;
+    results->NbKanas = QuizSettings.NbKanas;
+    results->exec();
+  }
+  BtnVerif->setEnabled(false);
+  SetDefaultButton(BtnLancer);
+}

@@ -1,0 +1,186 @@
+#include "core/file_routines.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "temp_folder.h"
+
+namespace torakuni {
+namespace {
+
+TEST(SplitFileName, Parts) {
+  struct Case {
+    const char* path;
+    std::uint8_t part;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/opt/tk/torakuni.exe", 1, "/opt/tk/"},
+      {"/opt/tk/torakuni.exe", 2, "torakuni"},
+      {"/opt/tk/torakuni.exe", 3, "torakuni.exe"},
+      {"/opt/tk/torakuni.exe", 4, ".exe"},
+      {"/opt/tk/torakuni.exe", 0, "/opt/tk/torakuni.exe"},
+      {"/opt/tk/torakuni.exe", 5, "/opt/tk/torakuni.exe"},
+      {"/a/b.c.d", 2, "b.c"},       // cut before the last dot only
+      {"/a/b.c.d", 4, ".d"},
+      {"/a/.ini", 2, ""},           // starts with its only dot
+      {"/a/.ini", 4, ".ini"},
+      {"/a/.ini", 3, ".ini"},
+      {"/a.b/c", 2, ""},            // a dot in a folder is no extension
+      {"/a.b/c", 4, ""},
+      {"/a.b/c", 1, "/a.b/"},
+      {"name.txt", 1, "/"},         // no delimiter: the root
+      {"name.txt", 3, "name.txt"},
+      {"", 1, "/"},
+      {"", 3, ""},
+      {"/", 1, "/"},
+      {"/", 3, ""},
+      {"/a/b/", 1, "/a/b/"},
+      {"/a/b/", 3, ""},
+      {"rel/x.ini", 1, "rel/"},
+      {"/a/b.", 2, "b"},
+      {"/a/b.", 4, "."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << '"' << c.path << "\" part " << int(c.part));
+    EXPECT_EQ(SplitFileName(c.path, c.part), c.expected);
+  }
+}
+
+TEST(ShowErrorBox, WithoutHandlerWritesToStandardError) {
+  const ErrorBoxHandler previous = SetErrorBoxHandler(nullptr);
+  ::testing::internal::CaptureStderr();
+  ShowErrorBox("Légende", "Texte du message");
+  const std::string written = ::testing::internal::GetCapturedStderr();
+  SetErrorBoxHandler(previous);
+  EXPECT_NE(written.find("Légende"), std::string::npos);
+  EXPECT_NE(written.find("Texte du message"), std::string::npos);
+}
+
+TEST(ShowErrorBox, HandlerReceivesCaptionAndMessageAndCanBeSwapped) {
+  std::string seen;
+  const ErrorBoxHandler previous =
+      SetErrorBoxHandler([&](const std::string& c, const std::string& m) { seen = c + "|" + m; });
+  ShowErrorBox("A", "B");
+  EXPECT_EQ(seen, "A|B");
+  const ErrorBoxHandler mine = SetErrorBoxHandler(previous);
+  EXPECT_TRUE(static_cast<bool>(mine));
+}
+
+using FileRoutines = testing::TempFolderTest;
+
+TEST_F(FileRoutines, SetCurrentDirFromPathChangesTheDirectoryAndKeepsIt) {
+  ASSERT_TRUE(SetCurrentDirFromPath(Path("whatever.ini")));
+  EXPECT_EQ(CurrentDir(), folder_);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(FileRoutines, SetCurrentDirFromPathReportsABadFolder) {
+  WriteFile(Path("file"), "x");
+  const std::string bad[] = {Path("missing/x.ini"), Path("file/x.ini")};
+  for (const std::string& path : bad) {
+    SCOPED_TRACE(path);
+    ASSERT_EQ(::chdir("/"), 0);
+    boxes_.clear();
+    EXPECT_FALSE(SetCurrentDirFromPath(path));
+    EXPECT_EQ(CurrentDir(), "/");
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].first, "SetCurrentDirFromPath");
+    EXPECT_EQ(boxes_[0].second,
+              SplitFileName(path, 1) + " n'est pas un répertoire valide !");
+  }
+}
+
+TEST_F(FileRoutines, CreateModeEmptiesAnExistingFileAndOpensItReadWrite) {
+  const std::string path = Path("data.ini");
+  WriteFile(path, std::string(100000, 'x'));
+  const FileHandle handle = OpenCheckedFile(path, 2, "Légende");
+  ASSERT_NE(handle, kInvalidHandle);
+  EXPECT_EQ(CurrentDir(), folder_);
+  struct stat info {};
+  ASSERT_EQ(::fstat(handle, &info), 0);
+  EXPECT_EQ(info.st_size, 0);
+  EXPECT_EQ(::write(handle, "ab", 2), 2);
+  char back[2] = {};
+  EXPECT_EQ(::pread(handle, back, 2, 0), 2);
+  EXPECT_EQ(std::string(back, 2), "ab");
+  CloseFileHandle(handle);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(FileRoutines, CreateModeCreatesAMissingFile) {
+  const FileHandle handle = OpenCheckedFile(Path("new.ini"), 2, "");
+  ASSERT_NE(handle, kInvalidHandle);
+  CloseFileHandle(handle);
+  EXPECT_EQ(ReadFile(Path("new.ini")), "");
+}
+
+TEST_F(FileRoutines, OtherModesOpenAnExistingFileUntouched) {
+  WriteFile(Path("keep.ini"), "content");
+  for (std::uint8_t mode : {0, 1, 3, 255}) {
+    const FileHandle handle = OpenCheckedFile(Path("keep.ini"), mode, "C");
+    ASSERT_NE(handle, kInvalidHandle);
+    CloseFileHandle(handle);
+    EXPECT_EQ(ReadFile(Path("keep.ini")), "content");
+  }
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(FileRoutines, FailuresNameTheFullPathWhenACaptionIsGiven) {
+  ASSERT_EQ(::mkdir(Path("folder").c_str(), 0755), 0);
+  WriteFile(Path("locked.ini"), "old");
+  ASSERT_EQ(::chmod(Path("locked.ini").c_str(), 0444), 0);
+  struct Case {
+    std::string path;
+    std::uint8_t mode;
+    std::string message;
+  };
+  const Case cases[] = {
+      {Path("missing.ini"), 0, "Impossible d'ouvrir le fichier " + Path("missing.ini") + "!"},
+      {Path("missing.ini"), 1, "Impossible d'ouvrir le fichier " + Path("missing.ini") + "!"},
+      {Path("missing.ini"), 3, "Impossible d'ouvrir le fichier " + Path("missing.ini") + "!"},
+      {Path("folder"), 2, "Impossible de créer le fichier " + Path("folder") + "!"},
+      // Write-protected: refused even when running as root.
+      {Path("locked.ini"), 2, "Impossible de créer le fichier " + Path("locked.ini") + "!"},
+      {Path("locked.ini"), 0, "Impossible d'ouvrir le fichier " + Path("locked.ini") + "!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    boxes_.clear();
+    EXPECT_EQ(OpenCheckedFile(c.path, c.mode, "Sauvegarde"), kInvalidHandle);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].first, "Sauvegarde");
+    EXPECT_EQ(boxes_[0].second, c.message);
+    EXPECT_EQ(CurrentDir(), folder_);  // the directory change stays
+    boxes_.clear();
+    EXPECT_EQ(OpenCheckedFile(c.path, c.mode, ""), kInvalidHandle);
+    EXPECT_TRUE(boxes_.empty());
+  }
+  EXPECT_EQ(ReadFile(Path("locked.ini")), "old");
+}
+
+TEST_F(FileRoutines, BadFolderShowsOnlyTheDirectoryBoxEvenWithoutCaption) {
+  for (const std::string caption : {"", "Sauvegarde"}) {
+    boxes_.clear();
+    EXPECT_EQ(OpenCheckedFile(Path("missing/x.ini"), 2, caption), kInvalidHandle);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].first, "SetCurrentDirFromPath");
+    EXPECT_EQ(boxes_[0].second, Path("missing/") + " n'est pas un répertoire valide !");
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("missing")));
+}
+
+TEST_F(FileRoutines, CloseFileHandleIgnoresTheInvalidHandle) {
+  CloseFileHandle(kInvalidHandle);
+  const FileHandle handle = OpenCheckedFile(Path("c.ini"), 2, "");
+  ASSERT_NE(handle, kInvalidHandle);
+  CloseFileHandle(handle);
+  EXPECT_EQ(::fcntl(handle, F_GETFD), -1);  // really closed
+}
+
+}  // namespace
+}  // namespace torakuni

@@ -1,0 +1,437 @@
+#include "core/settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "core/ini_file.h"
+#include "core/settings_detail.h"
+#include "temp_folder.h"
+
+namespace torakuni {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+bool RunningAsRoot() { return ::geteuid() == 0; }
+
+KanaGrid FilledGrid() {
+  KanaGrid grid;
+  FillKanaTexts(grid);
+  return grid;
+}
+
+// Puts the real system calls back however a test ends.
+struct HookGuard {
+  HookGuard() { detail::RestoreDefaultSaveHooks(); }
+  ~HookGuard() { detail::RestoreDefaultSaveHooks(); }
+  detail::SettingsSaveHooks& hooks = detail::SaveHooks();
+};
+
+TEST(SettingsPathFor, ReplacesOrAppendsTheExtension) {
+  struct Case {
+    const char* exe;
+    const char* ini;
+  };
+  const Case cases[] = {
+      {"/opt/tk/torakuni.exe", "/opt/tk/torakuni.ini"},
+      {"/opt/tk/torakuni", "/opt/tk/torakuni.ini"},
+      {"/opt/tk.d/torakuni", "/opt/tk.d/torakuni.ini"},  // a dot in a folder is no extension
+      {"/a/b.c.d", "/a/b.c.ini"},
+      {"torakuni", "torakuni.ini"},
+      {"./torakuni", "./torakuni.ini"},
+      {"/a/.hidden", "/a/.ini"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SettingsPathFor(c.exe), c.ini) << c.exe;
+}
+
+class Settings : public testing::TempFolderTest {
+ protected:
+  // A settings block with values both inside and outside their code lists.
+  static QuizSettings Sample() {
+    QuizSettings s;
+    s.Alphabet = kKatakana;
+    s.Sens = kRoumajiToKana;
+    s.Aff = 1;
+    s.Police = 25;
+    s.Mode = kTimedExamMode;
+    s.Niveau = -7;
+    return s;
+  }
+
+  int Load(const std::string& path) { return LoadSettings(path, loaded_, loadedGrid_); }
+  std::string Ini() const { return Path("torakuni.ini"); }
+
+  QuizSettings loaded_;
+  KanaGrid loadedGrid_ = FilledGrid();
+};
+
+TEST_F(Settings, NoFileAppliesTheDefaultsAndCreatesNothing) {
+  loadedGrid_[0][5].selected = 0;  // an empty cell stays as it was
+  EXPECT_EQ(Load(Ini()), -1);
+  QuizSettings expected;
+  expected.Alphabet = 72;
+  expected.Sens = 11;
+  expected.Aff = 5;
+  expected.NbKanas = 104;
+  expected.Police = 20;
+  expected.Mode = 30;
+  expected.Niveau = 6;
+  EXPECT_EQ(loaded_, expected);
+  EXPECT_EQ(CountSelected(loadedGrid_), 104);
+  EXPECT_EQ(CountEligible(loadedGrid_), 104);
+  EXPECT_FALSE(fs::exists(Ini()));
+  EXPECT_TRUE(FolderEntries().empty());
+  EXPECT_TRUE(boxes_.empty());
+
+  // A folder where the file should be is no file either.
+  ASSERT_EQ(::mkdir(Path("dir.ini").c_str(), 0755), 0);
+  EXPECT_EQ(Load(Path("dir.ini")), -1);
+}
+
+TEST_F(Settings, SaveThenLoadGivesTheSameSettingsAndSelection) {
+  KanaGrid grid = FilledGrid();
+  grid[0][0].selected = 1;
+  grid[3][2].selected = 1;
+  grid[15][7].selected = 1;
+  grid[9][4].selected = 1;
+  QuizSettings saved = Sample();
+  saved.NbKanas = 999;  // not stored: recounted on load
+  ASSERT_EQ(SaveSettings(Ini(), saved, grid), 0);
+  EXPECT_EQ(ReadFile(Ini()), SettingsFileText(saved, grid));
+  EXPECT_EQ(CurrentDir(), folder_);
+
+  EXPECT_EQ(Load(Ini()), 0);
+  saved.NbKanas = 4;
+  EXPECT_EQ(loaded_, saved);
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) EXPECT_EQ(loadedGrid_[r][c].selected, grid[r][c].selected);
+
+  // Deselecting a cell removes its key.
+  grid[0][0].selected = 0;
+  ASSERT_EQ(SaveSettings(Ini(), saved, grid), 0);
+  EXPECT_EQ(ReadFile(Ini()).find("Table0000"), std::string::npos);
+  loadedGrid_ = FilledGrid();
+  EXPECT_EQ(Load(Ini()), 0);
+  EXPECT_EQ(loadedGrid_[0][0].selected, 0);
+  EXPECT_EQ(loaded_.NbKanas, 3);
+  EXPECT_EQ(FolderEntries().size(), 1u);  // no temporary file left
+}
+
+TEST_F(Settings, OnlyRowOneSelectedGivesExactlyThisText) {
+  KanaGrid grid = FilledGrid();
+  for (KanaCell& cell : grid[1]) cell.selected = 1;
+  QuizSettings s;
+  s.Alphabet = 72;
+  s.Mode = 30;
+  s.Aff = 5;
+  s.Niveau = 6;
+  s.Police = 20;
+  s.Sens = 11;
+  s.NbKanas = 8;
+  const std::string expected =
+      "[Param]\r\nAlphabet=72\r\nMode=30\r\nAff=5\r\nNiveau=6\r\nPolice=20\r\nSens=11\r\n"
+      "Table0100=ka\r\nTable0101=ki\r\nTable0102=ku\r\nTable0103=ke\r\nTable0104=ko\r\n"
+      "Table0105=kya\r\nTable0106=kyu\r\nTable0107=kyo\r\n";
+  EXPECT_EQ(SettingsFileText(s, grid), expected);
+  ASSERT_EQ(SaveSettings(Ini(), s, grid), 0);
+  EXPECT_EQ(ReadFile(Ini()), expected);
+}
+
+TEST_F(Settings, HandEditedFiles) {
+  struct Case {
+    const char* name;
+    std::string content;
+    QuizSettings expected;  // NbKanas included
+    std::vector<std::pair<int, int>> selected;
+  };
+  const QuizSettings defaults{72, 11, 5, 0, 20, 30, 6};
+  auto with = [&](auto change) {
+    QuizSettings s = defaults;
+    change(s);
+    return s;
+  };
+  const std::string tenMegabytes(10 * 1024 * 1024, 'z');
+  const Case cases[] = {
+      {"empty file", "", defaults, {}},
+      {"junk bytes", "\x01\xff\x00[\x80=\x7f]\r\r\n=="s, defaults, {}},
+      {"missing section", "Alphabet=75\nTable0000=a\n", defaults, {}},
+      {"other letter case",
+       "[pArAm]\nALPHABET=75\nmode=31\nTABLE0302=x\ntable1507=pyo\n",
+       with([](QuizSettings& s) { s.Alphabet = 75; s.Mode = 31; s.NbKanas = 2; }),
+       {{3, 2}, {15, 7}}},
+      {"any non-empty value selects",
+       "[Param]\nTable0302=not tsu\nTable0000=\nTable0001\n",
+       with([](QuizSettings& s) { s.NbKanas = 1; }), {{3, 2}}},
+      {"unreadable integers take their defaults",
+       "[Param]\nAff=five\nPolice=25\nSens=\nMode=0x1F\n",
+       with([](QuizSettings& s) { s.Police = 25; s.Mode = 31; }), {}},
+      {"key of an empty cell",
+       "[Param]\nTable0005=x\nTable1007=y\n",
+       with([](QuizSettings& s) { s.NbKanas = 2; }), {{0, 5}, {10, 7}}},
+      {"ten megabyte line",
+       "[Param]\nAff=" + tenMegabytes + "\nTable0100=" + tenMegabytes + "\nSens=10\n",
+       with([](QuizSettings& s) { s.Sens = 10; s.NbKanas = 1; }), {{1, 0}}},
+      {"out of range", "[Param]\nAff=99999999999\nNiveau=-2147483648\n",
+       with([](QuizSettings& s) { s.Niveau = -2147483647 - 1; }), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(Ini(), c.content);
+    loadedGrid_ = FilledGrid();
+    loaded_ = QuizSettings{};
+    EXPECT_EQ(Load(Ini()), 0);
+    EXPECT_EQ(loaded_, c.expected);
+    KanaGrid expectedGrid = FilledGrid();
+    for (auto [r, c2] : c.selected) expectedGrid[r][c2].selected = 1;
+    for (int r = 0; r < kRows; ++r)
+      for (int col = 0; col < kCols; ++col)
+        EXPECT_EQ(loadedGrid_[r][col].selected, expectedGrid[r][col].selected) << r << "," << col;
+  }
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(Settings, SelectedEmptyCellIsSavedEmptyAndDropsOnTheNextLoad) {
+  WriteFile(Ini(), "[Param]\nTable0005=x\n");
+  ASSERT_EQ(Load(Ini()), 0);
+  EXPECT_EQ(loaded_.NbKanas, 1);
+  ASSERT_EQ(SaveSettings(Ini(), loaded_, loadedGrid_), 0);
+  EXPECT_NE(ReadFile(Ini()).find("\r\nTable0005=\r\n"), std::string::npos);
+  loadedGrid_ = FilledGrid();
+  ASSERT_EQ(Load(Ini()), 0);
+  EXPECT_EQ(loaded_.NbKanas, 0);
+  EXPECT_EQ(loadedGrid_[0][5].selected, 0);
+}
+
+TEST_F(Settings, SaveKeepsTheModeOfTheOldFile) {
+  WriteFile(Ini(), "old");
+  ASSERT_EQ(::chmod(Ini().c_str(), 0600), 0);
+  ASSERT_EQ(SaveSettings(Ini(), Sample(), FilledGrid()), 0);
+  struct stat info {};
+  ASSERT_EQ(::stat(Ini().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+  const mode_t mask = ::umask(022);
+  ASSERT_EQ(SaveSettings(Path("fresh.ini"), Sample(), FilledGrid()), 0);
+  ::umask(mask);
+  ASSERT_EQ(::stat(Path("fresh.ini").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
+}
+
+TEST_F(Settings, SaveIntoABadFolderShowsTheDirectoryBox) {
+  EXPECT_EQ(SaveSettings(Path("missing/x.ini"), Sample(), FilledGrid()), -2);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].first, "SetCurrentDirFromPath");
+  EXPECT_EQ(boxes_[0].second, Path("missing/") + " n'est pas un répertoire valide !");
+  EXPECT_FALSE(fs::exists(Path("missing")));
+}
+
+TEST_F(Settings, SaveOverAWriteProtectedFileChangesNothing) {
+  const std::string old = "[Param]\r\nAlphabet=77\r\n";
+  WriteFile(Ini(), old);
+  ASSERT_EQ(::chmod(Ini().c_str(), 0444), 0);  // refused even for root
+  EXPECT_EQ(SaveSettings(Ini(), Sample(), FilledGrid()), -2);
+  EXPECT_EQ(ReadFile(Ini()), old);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(FolderEntries().size(), 1u);
+
+  ASSERT_EQ(::mkdir(Path("sub.ini").c_str(), 0755), 0);  // a folder in the file's place
+  EXPECT_EQ(SaveSettings(Path("sub.ini"), Sample(), FilledGrid()), -2);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(Settings, SaveInAFolderThatRefusesNewFilesChangesNothing) {
+  const std::string old = "[Param]\r\nMode=32\r\n";
+  WriteFile(Ini(), old);
+  {
+    HookGuard guard;
+    guard.hooks.createTemporary = [](const char*, mode_t) {
+      errno = EACCES;
+      return -1;
+    };
+    EXPECT_EQ(SaveSettings(Ini(), Sample(), FilledGrid()), -2);
+  }
+  EXPECT_EQ(ReadFile(Ini()), old);
+  EXPECT_TRUE(boxes_.empty());
+
+  if (!RunningAsRoot()) {  // root is not stopped by folder permissions
+    ASSERT_EQ(::chmod(folder_.c_str(), 0555), 0);
+    EXPECT_EQ(SaveSettings(Ini(), Sample(), FilledGrid()), -2);
+    ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
+    EXPECT_EQ(ReadFile(Ini()), old);
+    EXPECT_TRUE(boxes_.empty());
+  }
+  EXPECT_EQ(FolderEntries().size(), 1u);
+}
+
+TEST_F(Settings, FailedWriteLeavesTheOldFileAndRaises) {
+  const std::string old = "[Param]\r\nAlphabet=75\r\nTable0000=a\r\n";
+  struct Case {
+    const char* name;
+    void (*breakIt)(detail::SettingsSaveHooks&);
+  };
+  const Case cases[] = {
+      {"disk full after a few bytes",
+       [](detail::SettingsSaveHooks& h) {
+         h.write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+           static bool first = true;
+           first = !first;
+           if (!first) return ::write(fd, data, size < 10 ? size : 10);
+           errno = ENOSPC;
+           return -1;
+         };
+       }},
+      {"write makes no progress",
+       [](detail::SettingsSaveHooks& h) {
+         h.write = [](int, const void*, std::size_t) -> ssize_t { return 0; };
+       }},
+      {"fsync fails",
+       [](detail::SettingsSaveHooks& h) {
+         h.fsync = [](int) {
+           errno = EIO;
+           return -1;
+         };
+       }},
+      {"close fails",
+       [](detail::SettingsSaveHooks& h) {
+         h.close = [](int fd) {
+           ::close(fd);
+           errno = EIO;
+           return -1;
+         };
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(Ini(), old);
+    HookGuard guard;
+    c.breakIt(guard.hooks);
+    try {
+      SaveSettings(Ini(), Sample(), FilledGrid());
+      ADD_FAILURE() << "no error raised";
+    } catch (const SettingsWriteError& error) {
+      EXPECT_EQ(std::string(error.what()), "Impossible d'écrire dans " + Ini());
+    }
+    EXPECT_EQ(ReadFile(Ini()), old);
+    EXPECT_EQ(FolderEntries().size(), 1u);
+  }
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(Settings, SaveThroughASymlinkKeepsTheLink) {
+  ASSERT_EQ(::mkdir(Path("real").c_str(), 0755), 0);
+  WriteFile(Path("real/settings.ini"), "old");
+  fs::create_symlink("real/settings.ini", Ini());  // relative link
+  KanaGrid grid = FilledGrid();
+  grid[2][1].selected = 1;
+  ASSERT_EQ(SaveSettings(Ini(), Sample(), grid), 0);
+  EXPECT_TRUE(fs::is_symlink(Ini()));
+  EXPECT_EQ(fs::read_symlink(Ini()), "real/settings.ini");
+  EXPECT_EQ(ReadFile(Path("real/settings.ini")), SettingsFileText(Sample(), grid));
+  std::size_t inReal = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(Path("real"))) ++inReal;
+  EXPECT_EQ(inReal, 1u);
+
+  // A link to a file that does not exist yet creates that file.
+  fs::create_symlink(Path("real/later.ini"), Path("dangling.ini"));
+  ASSERT_EQ(SaveSettings(Path("dangling.ini"), Sample(), grid), 0);
+  EXPECT_TRUE(fs::is_symlink(Path("dangling.ini")));
+  EXPECT_EQ(ReadFile(Path("real/later.ini")), SettingsFileText(Sample(), grid));
+}
+
+TEST_F(Settings, InterruptedSaveLeavesTheOldFileAndTheNextSaveWorks) {
+  const std::string old = "[Param]\r\nAlphabet=77\r\nTable0000=a\r\n";
+  WriteFile(Ini(), old);
+  std::string leftover;
+  {
+    HookGuard guard;
+    guard.hooks.beforeRename = [&](const std::string& temporary) {
+      leftover = temporary;
+      return false;
+    };
+    SaveSettings(Ini(), Sample(), FilledGrid());
+  }
+  EXPECT_EQ(ReadFile(Ini()), old);
+  ASSERT_FALSE(leftover.empty());
+  EXPECT_EQ(fs::path(leftover).parent_path(), fs::path(folder_));
+  EXPECT_EQ(ReadFile(leftover), SettingsFileText(Sample(), FilledGrid()));
+
+  ASSERT_EQ(Load(Ini()), 0);
+  EXPECT_EQ(loaded_.Alphabet, 77);
+  EXPECT_EQ(loaded_.NbKanas, 1);
+
+  KanaGrid grid = FilledGrid();
+  grid[4][4].selected = 1;
+  ASSERT_EQ(SaveSettings(Ini(), Sample(), grid), 0);
+  EXPECT_EQ(ReadFile(Ini()), SettingsFileText(Sample(), grid));
+}
+
+TEST_F(Settings, RelativePathIsSavedWhereItPointedBeforeTheDirectoryChange) {
+  ASSERT_EQ(::mkdir(Path("sub").c_str(), 0755), 0);
+  ASSERT_EQ(::chdir(folder_.c_str()), 0);
+  ASSERT_EQ(SaveSettings("sub/rel.ini", Sample(), FilledGrid()), 0);
+  EXPECT_TRUE(fs::exists(Path("sub/rel.ini")));
+  EXPECT_EQ(CurrentDir(), Path("sub"));
+  EXPECT_EQ(SaveSettings("", Sample(), FilledGrid()), -2);
+}
+
+TEST_F(Settings, SaveCreatesAMissingPerUserFolderOnly) {
+  const std::string user = Path("config/torakuni/torakuni.ini");
+  ASSERT_EQ(SaveSettings(user, Sample(), FilledGrid()), 0);
+  EXPECT_EQ(ReadFile(user), SettingsFileText(Sample(), FilledGrid()));
+  EXPECT_TRUE(boxes_.empty());
+
+  EXPECT_EQ(SaveSettings(Path("config/other/torakuni.ini"), Sample(), FilledGrid()), -2);
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_FALSE(fs::exists(Path("config/other")));
+}
+
+TEST_F(Settings, ResolveSettingsPathPrefersThePortableFile) {
+  ASSERT_EQ(::mkdir(Path("bin").c_str(), 0755), 0);
+  const std::string exe = Path("bin/torakuni");
+  const std::string portable = Path("bin/torakuni.ini");
+  const std::string xdg = Path("xdg");
+  const std::string home = Path("home");
+
+  // A writable folder beside the executable wins, with or without the file.
+  EXPECT_EQ(ResolveSettingsPath(exe, xdg, home), portable);
+  WriteFile(portable, "");
+  EXPECT_EQ(ResolveSettingsPath(exe, xdg, home), portable);
+
+  // A folder that cannot take the file sends it to the per-user location.
+  const std::string lost = Path("gone/torakuni");
+  struct Case {
+    const char* name;
+    std::string xdg, home, expected;
+  };
+  const Case cases[] = {
+      {"XDG_CONFIG_HOME", xdg, home, xdg + "/torakuni/torakuni.ini"},
+      {"no XDG_CONFIG_HOME", "", home, home + "/.config/torakuni/torakuni.ini"},
+      {"relative XDG_CONFIG_HOME", "rel/cfg", home, home + "/.config/torakuni/torakuni.ini"},
+      {"nothing usable", "", "", Path("gone/torakuni.ini")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ResolveSettingsPath(lost, c.xdg, c.home), c.expected) << c.name;
+  }
+
+  if (!RunningAsRoot()) {
+    ASSERT_EQ(::mkdir(Path("ro").c_str(), 0755), 0);
+    WriteFile(Path("ro/torakuni.ini"), "");
+    ASSERT_EQ(::chmod(Path("ro").c_str(), 0555), 0);
+    // An existing file is kept in use even in a read-only folder.
+    EXPECT_EQ(ResolveSettingsPath(Path("ro/torakuni"), xdg, home), Path("ro/torakuni.ini"));
+    ASSERT_EQ(::chmod(Path("ro").c_str(), 0755), 0);
+    ASSERT_EQ(::unlink(Path("ro/torakuni.ini").c_str()), 0);
+    ASSERT_EQ(::chmod(Path("ro").c_str(), 0555), 0);
+    EXPECT_EQ(ResolveSettingsPath(Path("ro/torakuni"), xdg, home),
+              xdg + "/torakuni/torakuni.ini");
+  }
+}
+
+}  // namespace
+}  // namespace torakuni
