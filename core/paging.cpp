@@ -1,1 +1,63 @@
 #include "core/paging.h"
+
+#include <algorithm>
+
+namespace torakuni {
+namespace {
+
+constexpr std::uint8_t kQuestionSide = 0;
+constexpr std::uint8_t kExpectedSide = 1;
+// Kana of a page: the blank ends the escape, the apostrophe is its skipped
+// fallback, so the kana stand side by side.
+constexpr const char* kKanaJoin = "'";
+constexpr const char* kRoumajiGap = " ";
+// Expected answers: two blanks shown in both directions (after a kana escape
+// the first two are its delimiter and its fallback).
+constexpr const char* kRoumajiAnswerGap = "  ";
+constexpr const char* kKanaAnswerGap = "    ";
+
+}  // namespace
+
+PageStep NextPage(const std::vector<QuizItem>& items, const KanaGrid& grid,
+                  const QuizSettings& settings, std::int32_t position, bool nextEnabled) {
+  PageStep step{{}, position, nextEnabled};
+  for (std::int32_t i = 0; i < settings.Aff && step.nextEnabled; ++i) {
+    if (step.position < 0 || static_cast<std::size_t>(step.position) >= items.size()) {
+      step.nextEnabled = false;  // no question there: nothing more to show
+      break;
+    }
+    if (settings.Sens == kKanaToRoumaji && i > 0) step.text += kKanaJoin;
+    step.text += AnswerText(grid, settings, items[static_cast<std::size_t>(step.position)],
+                            kQuestionSide);
+    if (i < settings.Aff - 1 && step.position < settings.NbKanas - 1) step.text += kRoumajiGap;
+    ++step.position;
+    if (step.position >= settings.NbKanas) step.nextEnabled = false;
+  }
+  return step;
+}
+
+std::int32_t PreviousPagePosition(std::int32_t position, std::int32_t nbKanas, std::int32_t aff) {
+  if (aff < 1) return std::max(position, 0);
+  if (position == nbKanas && position % aff != 0) position += aff - position % aff;
+  // Never before the first question, whatever the caller's state.
+  return std::max(position - 2 * aff, 0);
+}
+
+std::string PageAnswersText(const std::vector<QuizItem>& items, const KanaGrid& grid,
+                            const QuizSettings& settings, std::int32_t position) {
+  std::string text;
+  if (position <= 0 || settings.Aff < 1) return text;
+  // On the last page, k is what it takes to bring NbKanas to a multiple of Aff.
+  std::int32_t k = 0;
+  if (position == settings.NbKanas) k = (settings.Aff - settings.NbKanas % settings.Aff) % settings.Aff;
+  const std::int32_t onPage = settings.Aff - k;
+  const char* gap = settings.Sens == kKanaToRoumaji ? kRoumajiAnswerGap : kKanaAnswerGap;
+  for (std::int32_t i = std::max(position - onPage, 0); i < position; ++i) {
+    if (static_cast<std::size_t>(i) >= items.size()) break;
+    text += AnswerText(grid, settings, items[static_cast<std::size_t>(i)], kExpectedSide);
+    text += gap;
+  }
+  return text;
+}
+
+}  // namespace torakuni
