@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "core/file_routines.h"
 #include "core/ini_file.h"
@@ -30,6 +31,7 @@ constexpr std::string_view kSettingsExtension = ".ini";
 constexpr std::string_view kUserFolderName = "torakuni";
 constexpr std::string_view kUserFileName = "torakuni.ini";
 constexpr mode_t kNewFileMode = 0644;
+constexpr mode_t kUserFolderMode = 0700;
 constexpr int kSymlinkHopLimit = 40;
 constexpr int kTemporaryNameAttempts = 100;
 
@@ -99,13 +101,18 @@ fs::path ResolveLinks(fs::path path) {
   return path;
 }
 
-// The per-user folder is created on the first save.
+// The per-user folder, and its missing parents (~/.config may not exist yet),
+// are created on the first save, private to the user.
 void CreateUserFolderIfMissing(const fs::path& file) {
   const fs::path folder = file.parent_path();
   std::error_code error;
-  if (folder.filename() == kUserFolderName && !fs::exists(folder, error)) {
-    fs::create_directories(folder, error);
+  if (folder.filename() != kUserFolderName) return;
+  std::vector<fs::path> missing;
+  for (fs::path p = folder; p.has_relative_path() && !fs::exists(fs::symlink_status(p, error));
+       p = p.parent_path()) {
+    missing.push_back(p);
   }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) ::mkdir(it->c_str(), kUserFolderMode);
 }
 
 // Write-protected: no write bit for anyone (so even root is refused), or no

@@ -385,6 +385,11 @@ TEST_F(Settings, SaveCreatesAMissingPerUserFolderOnly) {
   ASSERT_EQ(SaveSettings(user, Sample(), FilledGrid()), 0);
   EXPECT_EQ(ReadFile(user), SettingsFileText(Sample(), FilledGrid()));
   EXPECT_TRUE(boxes_.empty());
+  for (const char* created : {"config", "config/torakuni"}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(Path(created).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << created;
+  }
 
   EXPECT_EQ(SaveSettings(Path("config/other/torakuni.ini"), Sample(), FilledGrid()), -2);
   EXPECT_EQ(boxes_.size(), 1u);
