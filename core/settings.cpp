@@ -152,6 +152,18 @@ void SyncFolder(const fs::path& folder) {
   throw SettingsWriteError("Impossible d'écrire dans " + path);
 }
 
+// Writes the whole text to the temporary file, flushes it to the disk and
+// closes it; on any failure removes it and raises the write error.
+void WriteAndClose(FileHandle handle, std::string_view text, const std::string& path,
+                   const std::string& temporaryPath) {
+  const detail::SettingsSaveHooks& hooks = detail::SaveHooks();
+  if (!WriteAll(handle, text) || hooks.fsync(handle) != 0) {
+    hooks.close(handle);
+    FailWrite(path, temporaryPath);
+  }
+  if (hooks.close(handle) != 0) FailWrite(path, temporaryPath);
+}
+
 }  // namespace
 
 namespace detail {
@@ -229,13 +241,9 @@ int SaveSettings(const std::string& path, const QuizSettings& settings, const Ka
   const FileHandle handle = CreateTemporary(target, kNewFileMode, temporaryPath);
   if (handle == kInvalidHandle) return kNothingWritten;
   if (exists) ::fchmod(handle, old.st_mode & 07777);
+  WriteAndClose(handle, SettingsFileText(settings, grid), path, temporaryPath);
 
   const detail::SettingsSaveHooks& hooks = detail::SaveHooks();
-  if (!WriteAll(handle, SettingsFileText(settings, grid)) || hooks.fsync(handle) != 0) {
-    hooks.close(handle);
-    FailWrite(path, temporaryPath);
-  }
-  if (hooks.close(handle) != 0) FailWrite(path, temporaryPath);
   if (hooks.beforeRename && !hooks.beforeRename(temporaryPath)) return kNothingWritten;
   if (::rename(temporaryPath.c_str(), target.c_str()) != 0) FailWrite(path, temporaryPath);
   SyncFolder(target.parent_path());
