@@ -200,6 +200,22 @@ class ResultsTest : public QObject {
     QCOMPARE(dialog->RichEdit1->PlainText().trimmed(), kyo);
   }
 
+  // Renders a dialog with several wrong answers. When TORAKUNI_RESULTS_PICTURE
+  // names a file, the picture is saved there too (docs/results.png).
+  void picture() {
+    main_->QuizSettings.Sens = torakuni::kKanaToRoumaji;
+    PutAnswers({"ka", "shi", "tsu", "sha", "n", "ryo", "a", "e"},
+               {"ki", "si", "", "shiya", "m", "rio"});
+    const auto dialog = ShowResults(2, 2, 8);
+    QListWidget* list = dialog->LBReponses;
+    list->setCurrentRow(1);
+    QVERIFY(!dialog->RichEdit1->PlainText().trimmed().isEmpty());
+    const QImage image = dialog->grab().toImage();
+    QCOMPARE(image.size() / image.devicePixelRatio(), QSize(415, 160));
+    const QString path = qEnvironmentVariable("TORAKUNI_RESULTS_PICTURE");
+    if (!path.isEmpty()) QVERIFY(image.save(path));
+  }
+
   void closeButtonResetsTheMainWindow_data() {
     QTest::addColumn<bool>("byFermer");
     QTest::addColumn<bool>("byEscape");
