@@ -1,1 +1,36 @@
 #include "core/config_check.h"
+
+namespace torakuni {
+namespace {
+
+constexpr const char* kOneCharacterText = "1";
+
+}  // namespace
+
+std::string TooFewKanasMessage(int minimum) {
+  return "Il faut au moins " + std::to_string(minimum) + " kanas pour ce sens !";
+}
+
+std::optional<std::string> CheckConfigDialog(const ConfigDialogState& state) {
+  if ((!state.hiraganaTicked && !state.katakanaTicked) || state.affText.empty()) {
+    return kMissingInformation;
+  }
+  if (state.roumajiToKana && state.affText != kOneCharacterText) return kOneKanaOnly;
+  if (state.nbKanas <= 0) return kEmptyTable;
+  if (state.roumajiToKana && state.nbKanas < kMinChoices) return TooFewKanasMessage();
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckQuizStart(const QuizSettings& settings, const KanaGrid& grid) {
+  const bool knownSens = settings.Sens == kRoumajiToKana || settings.Sens == kKanaToRoumaji;
+  const bool knownAlphabet = settings.Alphabet == kHiragana || settings.Alphabet == kKatakana ||
+                             settings.Alphabet == kBothAlphabets;
+  if (!knownSens || !knownAlphabet || settings.Aff < 1) return kMissingInformation;
+  if (settings.Sens == kRoumajiToKana && settings.Aff != 1) return kOneKanaOnly;
+  const std::int32_t eligible = CountEligible(grid);
+  if (eligible <= 0) return kEmptyTable;
+  if (settings.Sens == kRoumajiToKana && eligible < kMinChoices) return TooFewKanasMessage();
+  return std::nullopt;
+}
+
+}  // namespace torakuni

@@ -16,6 +16,7 @@ namespace torakuni {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 bool RunningAsRoot() { return ::geteuid() == 0; }
 
@@ -158,7 +159,7 @@ TEST_F(Settings, HandEditedFiles) {
   const std::string tenMegabytes(10 * 1024 * 1024, 'z');
   const Case cases[] = {
       {"empty file", "", defaults, {}},
-      {"junk bytes", std::string("\x01\xff\x00[\x80=\x7f]\r\r\n==", 16), defaults, {}},
+      {"junk bytes", "\x01\xff\x00[\x80=\x7f]\r\r\n=="s, defaults, {}},
       {"missing section", "Alphabet=75\nTable0000=a\n", defaults, {}},
       {"other letter case",
        "[pArAm]\nALPHABET=75\nmode=31\nTABLE0302=x\ntable1507=pyo\n",

@@ -1,0 +1,83 @@
+#include "core/config_check.h"
+
+#include <gtest/gtest.h>
+
+#include "quiz_test_support.h"
+
+namespace torakuni {
+namespace {
+
+using testing::GridWith;
+
+TEST(TooFewKanasMessage, NamesTheMinimum) {
+  EXPECT_EQ(TooFewKanasMessage(), "Il faut au moins 4 kanas pour ce sens !");
+  EXPECT_EQ(TooFewKanasMessage(7), "Il faut au moins 7 kanas pour ce sens !");
+}
+
+TEST(CheckConfigDialog, FirstRefusalWins) {
+  const std::string tooFew = TooFewKanasMessage();
+  struct Case {
+    bool hiragana, katakana;
+    std::string aff;
+    bool roumajiToKana;
+    std::int32_t nbKanas;
+    std::optional<std::string> refusal;
+  };
+  const Case cases[] = {
+      {true, false, "5", false, 10, std::nullopt},
+      {false, true, "0", false, 1, std::nullopt},  // 0 per page is accepted here
+      {true, true, "1", true, 4, std::nullopt},
+      {false, false, "5", false, 10, kMissingInformation},
+      {true, false, "", false, 10, kMissingInformation},
+      {false, false, "", true, 0, kMissingInformation},  // before every other refusal
+      {true, false, "2", true, 0, kOneKanaOnly},         // before the empty table
+      {true, false, "01", true, 10, kOneKanaOnly},       // the text must be exactly "1"
+      {true, false, "1", false, 0, kEmptyTable},
+      {true, false, "1", true, 0, kEmptyTable},          // before too few
+      {true, false, "1", true, -3, kEmptyTable},
+      {true, false, "1", true, 3, tooFew},
+      {true, false, "3", false, 3, std::nullopt},        // few kanas are fine typed
+  };
+  for (const Case& c : cases) {
+    const ConfigDialogState state{c.hiragana, c.katakana, c.aff, c.roumajiToKana, c.nbKanas};
+    EXPECT_EQ(CheckConfigDialog(state), c.refusal)
+        << c.hiragana << c.katakana << " '" << c.aff << "' " << c.roumajiToKana << " " << c.nbKanas;
+  }
+}
+
+TEST(CheckQuizStart, FirstRefusalWins) {
+  const KanaGrid none = GridWith({});
+  const KanaGrid three = GridWith({{0, 0}, {0, 1}, {0, 2}, {0, 5} /* no kana */});
+  const KanaGrid four = GridWith({{0, 0}, {0, 1}, {0, 2}, {0, 3}});
+  const std::string tooFew = TooFewKanasMessage();
+  struct Case {
+    std::int32_t alphabet, sens, aff;
+    const KanaGrid* grid;
+    std::optional<std::string> refusal;
+  };
+  const Case cases[] = {
+      {kHiragana, kKanaToRoumaji, 5, &three, std::nullopt},
+      {kBothAlphabets, kRoumajiToKana, 1, &four, std::nullopt},
+      {kKatakana, kKanaToRoumaji, 1, &three, std::nullopt},
+      {0, kKanaToRoumaji, 5, &three, kMissingInformation},
+      {kHiragana, 12, 5, &three, kMissingInformation},
+      {kHiragana, kKanaToRoumaji, 0, &three, kMissingInformation},
+      {76, kRoumajiToKana, 3, &none, kMissingInformation},     // before every other refusal
+      {kHiragana, kRoumajiToKana, 2, &none, kOneKanaOnly},     // before the empty table
+      {kHiragana, kKanaToRoumaji, 1, &none, kEmptyTable},
+      {kHiragana, kRoumajiToKana, 1, &none, kEmptyTable},      // before too few
+      {kHiragana, kRoumajiToKana, 1, &three, tooFew},          // the empty cell does not count
+  };
+  for (const Case& c : cases) {
+    QuizSettings s;
+    s.Alphabet = c.alphabet;
+    s.Sens = c.sens;
+    s.Aff = c.aff;
+    s.NbKanas = 104;  // the start looks at the grid, not at this count
+    EXPECT_EQ(CheckQuizStart(s, *c.grid), c.refusal)
+        << "Alphabet " << c.alphabet << " Sens " << c.sens << " Aff " << c.aff;
+  }
+}
+
+}  // namespace
+}  // namespace torakuni
