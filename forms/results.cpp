@@ -79,7 +79,7 @@ TFrmResults::TFrmResults(QWidget* parent) : QDialog(parent) {
   setFixedSize(width(), height());
 
   SetPixelFont(LblScore, kScorePixels);
-  SetPixelFont(Label1, kGradePixels);
+  FitText(Label1, Label1->text(), kGradePixels);
   SetPixelFont(LblGrade, kGradePixels);
   SetFixedPitchFont(Label2, kListPixels);
   SetFixedPitchFont(LBReponses, kListPixels);

@@ -67,6 +67,7 @@ class ExamsTest : public QObject {
  private:
   TempSettings temp_;
   std::unique_ptr<TFrmMain> main_;
+  std::vector<std::string> roumaji_;
 
   // Starts a quiz on the first `count` kana with this configuration.
   void Start(std::int32_t sens, std::int32_t mode, std::int32_t aff, int count,
@@ -77,9 +78,13 @@ class ExamsTest : public QObject {
     main_->BtnLancerClick();
     // The clock is driven by calling its handler; no real tick may interfere.
     main_->TimExam->stop();
+    roumaji_.clear();
+    for (std::size_t i = 0; i < main_->Items.size(); ++i) roumaji_.push_back(RoumajiOf(*main_, i));
   }
 
-  std::string R(int i) const { return RoumajiOf(*main_, static_cast<std::size_t>(i)); }
+  // The roumaji of question i of the quiz started last (kept after the quiz
+  // arrays are released).
+  std::string R(int i) const { return roumaji_.at(static_cast<std::size_t>(i)); }
 
   // The roumaji of questions [from, to), blank-separated.
   std::string Words(int from, int to) const {

@@ -28,6 +28,13 @@ QStringList Rows(const QListWidget* list) {
   return rows;
 }
 
+// The next widget that Tab reaches from `from`.
+QWidget* NextTabStop(QWidget* from) {
+  QWidget* w = from->nextInFocusChain();
+  while (w != from && !(w->focusPolicy() & Qt::TabFocus)) w = w->nextInFocusChain();
+  return w;
+}
+
 }  // namespace
 
 class ResultsTest : public QObject {
@@ -130,10 +137,12 @@ class ResultsTest : public QObject {
              QFontInfo(dialog->LBReponses->font()).family());
     QCOMPARE(dialog->Label2->font().pixelSize(), dialog->LBReponses->font().pixelSize());
     // Tab order: Fermer, the list, the kana display.
-    QCOMPARE(dialog->BtnClose->nextInFocusChain(), static_cast<QWidget*>(dialog->LBReponses));
+    QCOMPARE(NextTabStop(dialog->BtnClose), static_cast<QWidget*>(dialog->LBReponses));
+    QCOMPARE(NextTabStop(dialog->LBReponses), static_cast<QWidget*>(dialog->RichEdit1));
+    QCOMPARE(NextTabStop(dialog->RichEdit1), static_cast<QWidget*>(dialog->BtnClose));
     QCOMPARE(dialog->focusWidget(), static_cast<QWidget*>(dialog->LBReponses));
     // The texts fit their labels.
-    for (QLabel* label : {dialog->LblScore, dialog->LblGrade})
+    for (QLabel* label : {dialog->LblScore, dialog->Label1, dialog->LblGrade})
       QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
                qPrintable(label->text()));
   }
@@ -210,6 +219,7 @@ class ResultsTest : public QObject {
     QListWidget* list = dialog->LBReponses;
     list->setCurrentRow(1);
     QVERIFY(!dialog->RichEdit1->PlainText().trimmed().isEmpty());
+    QApplication::processEvents();  // lets the list lay out its scroll bar
     const QImage image = dialog->grab().toImage();
     QCOMPARE(image.size() / image.devicePixelRatio(), QSize(415, 160));
     const QString path = qEnvironmentVariable("TORAKUNI_RESULTS_PICTURE");
