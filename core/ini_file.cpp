@@ -2,17 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <limits>
-#include <sstream>
 
 namespace torakuni {
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kBlanks = " \t";
-constexpr std::string_view kLineEnd = "\r\n";
 
 std::string_view Trim(std::string_view text) {
   const std::size_t first = text.find_first_not_of(kBlanks);
@@ -29,6 +26,13 @@ bool SameName(std::string_view a, std::string_view b) {
                     [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
+// Section and key names compare without regard to ASCII letter case.
+std::string Folded(std::string_view name) {
+  std::string folded(name);
+  std::transform(folded.begin(), folded.end(), folded.begin(), LowerAscii);
+  return folded;
+}
+
 // One matching pair of double or single quotes around a value is removed.
 std::string_view Unquote(std::string_view value) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
@@ -41,16 +45,14 @@ std::string_view Unquote(std::string_view value) {
 // Calls `onLine` for every line; a line ends at CRLF, LF or CR.
 template <typename OnLine>
 void ForEachLine(std::string_view text, OnLine onLine) {
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find_first_of(kLineEnd, start);
-    if (end == std::string_view::npos) {
-      onLine(text.substr(start));
-      return;
-    }
-    onLine(text.substr(start, end - start));
-    start = end + 1;
-    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+  const auto isLineEnd = [](char c) { return c == '\r' || c == '\n'; };
+  auto start = text.begin();
+  while (start != text.end()) {
+    const auto end = std::find_if(start, text.end(), isLineEnd);
+    onLine(std::string_view(start, end));
+    if (end == text.end()) return;
+    start = std::next(end);
+    if (*end == '\r' && start != text.end() && *start == '\n') ++start;
   }
 }
 
@@ -68,49 +70,50 @@ std::optional<int> DigitValue(char c, int base) {
 IniFile IniFile::Parse(std::string_view text) {
   if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) text.remove_prefix(kUtf8Bom.size());
   IniFile file;
-  Section* current = nullptr;  // lines before the first section belong to none
+  // Lines before the first section, and those of a repeated section, are ignored.
+  Section* current = nullptr;
   ForEachLine(text, [&](std::string_view raw) {
     const std::string_view line = Trim(raw);
     if (line.empty() || line.front() == ';') return;
     if (line.front() == '[') {
       const std::size_t close = line.find(']');
-      const std::string_view name = Trim(line.substr(1, close == std::string_view::npos
-                                                            ? std::string_view::npos
-                                                            : close - 1));
-      file.sections_.push_back(Section{std::string(name), {}});
-      current = &file.sections_.back();
+      const std::string_view name =
+          Trim(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+      const auto [it, added] = file.sections_.try_emplace(Folded(name));
+      current = added ? &it->second : nullptr;
       return;
     }
     if (current == nullptr) return;
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
-      current->entries.push_back(Entry{std::string(line), {}});
+      current->try_emplace(Folded(line));
       return;
     }
-    current->entries.push_back(Entry{std::string(Trim(line.substr(0, equals))),
-                                     std::string(Unquote(Trim(line.substr(equals + 1))))});
+    current->try_emplace(Folded(Trim(line.substr(0, equals))),
+                         Unquote(Trim(line.substr(equals + 1))));
   });
   return file;
 }
 
 std::optional<IniFile> IniFile::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return Parse(content.str());
+  std::FILE* stream = std::fopen(path.c_str(), "rb");
+  if (stream == nullptr) return std::nullopt;
+  std::string content;
+  char buffer[1 << 16];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) content.append(buffer, got);
+  const bool failed = std::ferror(stream) != 0;
+  std::fclose(stream);
+  if (failed) return std::nullopt;
+  return Parse(content);
 }
 
 std::optional<std::string> IniFile::Value(std::string_view section, std::string_view key) const {
-  // Only the first section of a name counts, and in it the first key of a name.
-  const auto sectionIt = std::find_if(sections_.begin(), sections_.end(),
-                                      [&](const Section& s) { return SameName(s.name, section); });
+  const auto sectionIt = sections_.find(Folded(section));
   if (sectionIt == sections_.end()) return std::nullopt;
-  const auto entryIt = std::find_if(sectionIt->entries.begin(), sectionIt->entries.end(),
-                                    [&](const Entry& e) { return SameName(e.key, key); });
-  if (entryIt == sectionIt->entries.end()) return std::nullopt;
-  return entryIt->value;
+  const auto entryIt = sectionIt->second.find(Folded(key));
+  if (entryIt == sectionIt->second.end()) return std::nullopt;
+  return entryIt->second;
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,

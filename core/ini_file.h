@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace torakuni {
@@ -28,15 +29,9 @@ class IniFile {
                            std::int32_t fallback) const;
 
  private:
-  struct Entry {
-    std::string key;
-    std::string value;
-  };
-  struct Section {
-    std::string name;
-    std::vector<Entry> entries;
-  };
-  std::vector<Section> sections_;
+  // Names are stored in lower case; the first of duplicate keys and sections wins.
+  using Section = std::unordered_map<std::string, std::string>;
+  std::unordered_map<std::string, Section> sections_;
 };
 
 // "12", "-5", "+7", "0x1F", "$1F" give their value; anything else ("12abc",

@@ -30,6 +30,11 @@ class Tfrm_config : public QDialog, public Ui::frm_config {
 
  private:
   bool FormClose();  // true when the close is accepted
+  void StoreControls();  // controls to block; throws ConvertError on a bad page size
+  void ConnectRadio(QAbstractButton* radio, void (Tfrm_config::*handler)());
+
+  bool activated_ = false;  // FormActivate has run for the current display
+  bool closing_ = false;    // inside a close attempt
 };
 
 // The configuration dialog while it is shown.

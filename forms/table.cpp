@@ -1,21 +1,249 @@
-// Placeholder until the kana selection dialog lands.
 #include "forms/table.h"
+
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+#include "core/kana_table.h"
+#include "forms/uMain.h"
+
 Tfrm_table* frm_table = nullptr;
-Tfrm_table::Tfrm_table(QWidget* parent) : QDialog(parent) {}
-QCheckBox* Tfrm_table::FindCheckBox(int, int) const { return nullptr; }
-QPushButton* Tfrm_table::FindToggleButton(int, bool) const { return nullptr; }
-void Tfrm_table::RefreshToggleCaptions() {}
-void Tfrm_table::ToggleRow(int) {}
-void Tfrm_table::ToggleColumn(int) {}
-void Tfrm_table::FormShow() {}
-void Tfrm_table::BtnBloc1Click() {}
-void Tfrm_table::BtnBloc2Click() {}
-void Tfrm_table::BtnBloc3Click() {}
-void Tfrm_table::BtnBloc4Click() {}
-void Tfrm_table::BtnToutClick() {}
-void Tfrm_table::btn_validClick() {}
-void Tfrm_table::showEvent(QShowEvent* event) { QDialog::showEvent(event); }
-void Tfrm_table::closeEvent(QCloseEvent* event) { QDialog::closeEvent(event); }
-void Tfrm_table::reject() { QDialog::reject(); }
+
+namespace {
+
+constexpr int kClientWidth = 527;
+constexpr int kClientHeight = 501;
+constexpr int kBoxWidth = 49;
+constexpr int kBoxHeight = 17;
+constexpr int kBoxFontPixels = 12;
+constexpr int kLastUpperRow = 11;  // rows 1-11 above the gap, 12-16 below
+constexpr int kLastVowelColumn = 5;  // columns 1-5 left of the gap, 6-8 right
+constexpr int kLastBlock2Row = 9;
+constexpr int kNoToggleRow = 11;  // the row of "n" alone has no row button
+
+const QString kOn = QStringLiteral("On");
+const QString kOff = QStringLiteral("Off");
+
+constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint |
+                                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                         Qt::WindowMinimizeButtonHint |
+                                         Qt::WindowCloseButtonHint;
+
+// Left edge of the boxes of a 1-based column; 8 pixels separate columns 5 and 6.
+int BoxLeft(int col) {
+  return col <= kLastVowelColumn ? 64 + 56 * (col - 1) : 352 + 56 * (col - 6);
+}
+
+// Top edge of the boxes of a 1-based row; 8 pixels separate rows 11 and 12.
+int BoxTop(int row) {
+  return row <= kLastUpperRow ? 40 + 24 * (row - 1) : 312 + 24 * (row - 12);
+}
+
+bool InBlock1(int row, int col) { return row <= kLastUpperRow && col <= kLastVowelColumn; }
+bool InBlock2(int row, int col) { return row <= kLastBlock2Row && col > kLastVowelColumn; }
+bool InBlock3(int row, int col) { return row > kLastUpperRow && col <= kLastVowelColumn; }
+bool InBlock4(int row, int col) { return row > kLastUpperRow && col > kLastVowelColumn; }
+
+QString BoxName(int row, int col) { return QStringLiteral("cb%1_%2").arg(row).arg(col); }
+
+void AddBevel(QWidget* parent, const char* name, QFrame::Shadow shadow, const QRect& place) {
+  auto* bevel = new QFrame(parent);
+  bevel->setObjectName(QString::fromLatin1(name));
+  bevel->setFrameShape(QFrame::Panel);
+  bevel->setFrameShadow(shadow);
+  bevel->setGeometry(place);
+  bevel->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+}  // namespace
+
+Tfrm_table::Tfrm_table(QWidget* parent) : QDialog(parent, kDialogFlags) {
+  setObjectName(QStringLiteral("frm_table"));
+  setWindowTitle(QStringLiteral("Table des Kanas"));
+  setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+  setFixedSize(kClientWidth, kClientHeight);
+  BuildControls();
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
+}
+
+void Tfrm_table::BuildControls() {
+  // The bevels first, so that they lie under the boxes and buttons.
+  AddBevel(this, "Bevel3", QFrame::Sunken, QRect(56, 32, 289, 273));
+  AddBevel(this, "Bevel1", QFrame::Raised, QRect(344, 32, 177, 433));
+  AddBevel(this, "Bevel2", QFrame::Raised, QRect(56, 304, 465, 161));
+
+  QFont boxFont(QStringLiteral("MS Mincho"));
+  boxFont.setPixelSize(kBoxFontPixels);
+  for (int row = 1; row <= torakuni::kRows; ++row) {
+    for (int col = 1; col <= torakuni::kCols; ++col) {
+      const std::string caption = torakuni::SelectionCaption(row - 1, col - 1);
+      if (caption.empty()) continue;  // an empty cell has no box
+      auto* box = new QCheckBox(QString::fromStdString(caption), this);
+      box->setObjectName(BoxName(row, col));
+      box->setFont(boxFont);
+      box->setGeometry(BoxLeft(col), BoxTop(row), kBoxWidth, kBoxHeight);
+    }
+  }
+
+  for (int row = 1; row <= torakuni::kRows; ++row) {
+    if (row == kNoToggleRow) continue;
+    const QByteArray name = "btn_lgn" + QByteArray::number(row);
+    QPushButton* button =
+        AddButton(name.constData(), QStringLiteral("Lgn %1").arg(row), 8, BoxTop(row), 41, 17);
+    connect(button, &QPushButton::clicked, this, [this, row] { ToggleRow(row); });
+  }
+  for (int col = 1; col <= torakuni::kCols; ++col) {
+    const QByteArray name = "btn_col" + QByteArray::number(col);
+    const int left = BoxLeft(col) + (col > kLastVowelColumn ? 8 : 0);
+    QPushButton* button =
+        AddButton(name.constData(), QStringLiteral("Col %1").arg(col), left, 8, 33, 17);
+    connect(button, &QPushButton::clicked, this, [this, col] { ToggleColumn(col); });
+  }
+
+  BtnBloc1 = AddButton("BtnBloc1", kOff, 184, 264, 33, 25);
+  BtnBloc2 = AddButton("BtnBloc2", kOff, 416, 264, 33, 25);
+  BtnBloc3 = AddButton("BtnBloc3", kOff, 184, 432, 33, 25);
+  BtnBloc4 = AddButton("BtnBloc4", kOff, 416, 432, 33, 25);
+  BtnTout = AddButton("BtnTout", QStringLiteral("None"), 8, 8, 43, 25);
+  connect(BtnBloc1, &QPushButton::clicked, this, &Tfrm_table::BtnBloc1Click);
+  connect(BtnBloc2, &QPushButton::clicked, this, &Tfrm_table::BtnBloc2Click);
+  connect(BtnBloc3, &QPushButton::clicked, this, &Tfrm_table::BtnBloc3Click);
+  connect(BtnBloc4, &QPushButton::clicked, this, &Tfrm_table::BtnBloc4Click);
+  connect(BtnTout, &QPushButton::clicked, this, &Tfrm_table::BtnToutClick);
+
+  btn_valid = AddButton("btn_valid", QStringLiteral("&Fermer"), 219, 472, 89, 25);
+  btn_valid->setDefault(true);
+  connect(btn_valid, &QPushButton::clicked, this, &Tfrm_table::btn_validClick);
+}
+
+QPushButton* Tfrm_table::AddButton(const char* name, const QString& caption, int left,
+                                   int top, int width, int height) {
+  auto* button = new QPushButton(caption, this);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setGeometry(left, top, width, height);
+  button->setAutoDefault(false);
+  return button;
+}
+
+QCheckBox* Tfrm_table::FindCheckBox(int row, int col) const {
+  return findChild<QCheckBox*>(BoxName(row, col), Qt::FindDirectChildrenOnly);
+}
+
+QPushButton* Tfrm_table::FindToggleButton(int n, bool row) const {
+  const QString name = QStringLiteral("btn_%1%2").arg(row ? "lgn" : "col").arg(n);
+  return findChild<QPushButton*>(name, Qt::FindDirectChildrenOnly);
+}
+
+// Flags into the boxes, before the dialog is on screen.
+void Tfrm_table::FormShow() {
+  for (int row = 1; row <= torakuni::kRows; ++row) {
+    for (int col = 1; col <= torakuni::kCols; ++col) {
+      QCheckBox* box = FindCheckBox(row, col);
+      if (box == nullptr) continue;
+      const bool selected =
+          FrmMain != nullptr && FrmMain->KanaTable[row - 1][col - 1].selected != 0;
+      box->setChecked(selected);
+    }
+  }
+  RefreshToggleCaptions();
+}
+
+// Every toggle shows "Off" when a box of its group is ticked, "On" otherwise.
+void Tfrm_table::RefreshToggleCaptions() {
+  for (QPushButton* button : {BtnBloc1, BtnBloc2, BtnBloc3, BtnBloc4, BtnTout})
+    button->setText(kOn);
+  for (int row = 1; row <= torakuni::kRows; ++row)
+    if (QPushButton* button = FindToggleButton(row, true)) button->setText(kOn);
+  for (int col = 1; col <= torakuni::kCols; ++col)
+    if (QPushButton* button = FindToggleButton(col, false)) button->setText(kOn);
+
+  for (int row = 1; row <= torakuni::kRows; ++row) {
+    for (int col = 1; col <= torakuni::kCols; ++col) {
+      const QCheckBox* box = FindCheckBox(row, col);
+      if (box == nullptr || !box->isChecked()) continue;
+      if (QPushButton* button = FindToggleButton(row, true)) button->setText(kOff);
+      if (QPushButton* button = FindToggleButton(col, false)) button->setText(kOff);
+      BtnTout->setText(kOff);
+      if (InBlock1(row, col)) BtnBloc1->setText(kOff);
+      if (InBlock2(row, col)) BtnBloc2->setText(kOff);
+      if (InBlock3(row, col)) BtnBloc3->setText(kOff);
+      if (InBlock4(row, col)) BtnBloc4->setText(kOff);
+    }
+  }
+  btn_valid->setFocus();
+}
+
+void Tfrm_table::ToggleGroup(const QPushButton* toggle, const Group& group) {
+  // The caption as shown decides, even when ticks made by hand left it stale.
+  const bool tick = toggle != nullptr && toggle->text() == kOn;
+  for (int row = 1; row <= torakuni::kRows; ++row) {
+    for (int col = 1; col <= torakuni::kCols; ++col) {
+      if (!group(row, col)) continue;
+      if (QCheckBox* box = FindCheckBox(row, col)) box->setChecked(tick);
+    }
+  }
+  RefreshToggleCaptions();
+}
+
+void Tfrm_table::ToggleRow(int row) {
+  ToggleGroup(FindToggleButton(row, true), [row](int r, int) { return r == row; });
+}
+
+void Tfrm_table::ToggleColumn(int col) {
+  ToggleGroup(FindToggleButton(col, false), [col](int, int c) { return c == col; });
+}
+
+void Tfrm_table::BtnBloc1Click() { ToggleGroup(BtnBloc1, InBlock1); }
+void Tfrm_table::BtnBloc2Click() { ToggleGroup(BtnBloc2, InBlock2); }
+void Tfrm_table::BtnBloc3Click() { ToggleGroup(BtnBloc3, InBlock3); }
+void Tfrm_table::BtnBloc4Click() { ToggleGroup(BtnBloc4, InBlock4); }
+void Tfrm_table::BtnToutClick() {
+  ToggleGroup(BtnTout, [](int, int) { return true; });
+}
+
+void Tfrm_table::btn_validClick() {
+  StoreBoxes();
+  close();
+}
+
+// The boxes into the main window's flags; cells without a box keep theirs.
+void Tfrm_table::StoreBoxes() const {
+  if (FrmMain == nullptr) return;
+  for (int row = 1; row <= torakuni::kRows; ++row) {
+    for (int col = 1; col <= torakuni::kCols; ++col) {
+      if (const QCheckBox* box = FindCheckBox(row, col))
+        FrmMain->KanaTable[row - 1][col - 1].selected = box->isChecked() ? 1 : 0;
+    }
+  }
+}
+
+void Tfrm_table::showEvent(QShowEvent* event) {
+  // A restore from the task bar is not a new display.
+  if (!event->spontaneous()) FormShow();
+  QDialog::showEvent(event);
+}
+
+// Every close stores the boxes, and always closes.
+void Tfrm_table::closeEvent(QCloseEvent* event) {
+  if (closing_) {
+    event->accept();
+    return;
+  }
+  closing_ = true;
+  StoreBoxes();
+  event->accept();
+  done(QDialog::Rejected);  // ends the modal display; the creator disposes
+  closing_ = false;
+}
+
+void Tfrm_table::reject() {
+  if (!closing_) close();
+}

@@ -3,6 +3,7 @@
 // blocks and everything.
 
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QPushButton;
@@ -34,6 +35,25 @@ class Tfrm_table : public QDialog {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;  // FormClose: stores the boxes
   void reject() override;                         // Escape closes through closeEvent too
+
+ private:
+  // Which boxes a toggle acts on, by 1-based row and column.
+  using Group = std::function<bool(int row, int col)>;
+
+  void BuildControls();
+  QPushButton* AddButton(const char* name, const QString& caption, int left, int top,
+                         int width, int height);
+  // Ticks every box of the group when `toggle` shows "On", else unticks them.
+  void ToggleGroup(const QPushButton* toggle, const Group& group);
+  void StoreBoxes() const;  // boxes into the main window's selected flags
+
+  QPushButton* BtnBloc1 = nullptr;
+  QPushButton* BtnBloc2 = nullptr;
+  QPushButton* BtnBloc3 = nullptr;
+  QPushButton* BtnBloc4 = nullptr;
+  QPushButton* BtnTout = nullptr;
+  QPushButton* btn_valid = nullptr;
+  bool closing_ = false;
 };
 
 // The kana selection dialog while it is shown.

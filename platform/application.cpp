@@ -1,1 +1,103 @@
 #include "platform/application.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <exception>
+
+namespace torakuni {
+
+namespace {
+
+const QString kApplicationTitle = QStringLiteral("Torakuni");
+// Keeps the record of shown messages from growing without end.
+constexpr qsizetype kShownKept = 100;
+// A handler that throws on every event must not bury the learner under boxes.
+constexpr qsizetype kPendingKept = 20;
+
+// Counts how deep the loop is inside event delivery, also when unwinding.
+class DepthGuard {
+ public:
+  explicit DepthGuard(int& depth) : depth_(depth) { ++depth_; }
+  ~DepthGuard() { --depth_; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+
+ private:
+  int& depth_;
+};
+
+}  // namespace
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+  // Only the name: an explicit display name would be appended to every
+  // window title by the window system.
+  setApplicationName(kApplicationTitle);
+}
+
+Application* Application::Instance() {
+  return qobject_cast<Application*>(QCoreApplication::instance());
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+  const DepthGuard guard(depth_);
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& error) {
+    Queue(QString::fromUtf8(error.what()));
+  } catch (...) {
+    Queue(QString());
+  }
+  return false;
+}
+
+void Application::ShowException(const QString& message) {
+  if (depth_ > 0) {
+    Queue(message);
+  } else {
+    ShowNow(message);
+  }
+}
+
+void Application::Queue(const QString& message) {
+  // The same message already waiting is shown once.
+  if (pending_.size() >= kPendingKept || pending_.contains(message)) return;
+  pending_.append(message);
+  // While a box is open, the messages wait for it to close: boxes never pile up.
+  if (!showing_) ScheduleFlush();
+}
+
+void Application::ScheduleFlush() {
+  if (flushScheduled_) return;
+  flushScheduled_ = true;
+  QTimer::singleShot(0, this, [this] {
+    flushScheduled_ = false;
+    FlushPending();
+  });
+}
+
+void Application::FlushPending() {
+  while (!pending_.isEmpty()) {
+    ShowNow(pending_.takeFirst());
+  }
+}
+
+void Application::ShowNow(const QString& message) {
+  shown_.append(message);
+  if (shown_.size() > kShownKept) shown_.removeFirst();
+  if (quiet_) return;
+  showing_ = true;
+  try {
+    QMessageBox box(QMessageBox::Critical, applicationName(), message,
+                    QMessageBox::Ok, activeWindow());
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    box.exec();
+  } catch (...) {
+    // The box itself failed: nothing more can be shown; never loop on it.
+    qCritical("%s: %s", qUtf8Printable(applicationName()), qUtf8Printable(message));
+  }
+  showing_ = false;
+  if (!pending_.isEmpty()) ScheduleFlush();
+}
+
+}  // namespace torakuni

@@ -1,9 +1,10 @@
 #pragma once
-// The application object: title, font substitutions, and the message loop's
-// exception display (an error box captioned with the application title).
+// The application object: title, and the message loop's exception display
+// (an error box captioned with the application title).
 
 #include <QApplication>
 #include <QString>
+#include <QStringList>
 
 namespace torakuni {
 
@@ -25,15 +26,23 @@ class Application : public QApplication {
   // When set, the exception display records instead of opening a box (tests).
   void SetQuietExceptions(bool quiet) { quiet_ = quiet; }
 
+  // Shows at once the messages still waiting for the event loop (the entry
+  // point calls it once the loop has ended).
+  void FlushPending();
+
   static Application* Instance();
 
  private:
-  void FlushPending();
+  void Queue(const QString& message);
+  void ScheduleFlush();
+  void ShowNow(const QString& message);
 
   QStringList pending_;
   QStringList shown_;
   int depth_ = 0;
   bool quiet_ = false;
+  bool flushScheduled_ = false;
+  bool showing_ = false;
 };
 
 }  // namespace torakuni

@@ -1,1 +1,69 @@
 #include "platform/dialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <limits>
+
+#include "core/file_routines.h"
+
+namespace torakuni {
+
+namespace {
+
+const QString kOk = QStringLiteral("OK");
+
+// An error box with one "OK" button, modal to the whole application.
+void ShowErrorBoxNow(QWidget* parent, const QString& caption, const QString& message) {
+  QMessageBox box(QMessageBox::Critical, caption, message, QMessageBox::Ok, parent);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.button(QMessageBox::Ok)->setText(kOk);
+  box.exec();
+}
+
+}  // namespace
+
+void InstallErrorBoxes() {
+  SetErrorBoxHandler([](const std::string& caption, const std::string& message) {
+    ShowErrorBoxNow(QApplication::activeWindow(), QString::fromStdString(caption),
+                    QString::fromStdString(message));
+  });
+}
+
+void ShowErrorDialog(QWidget* parent, const QString& message) {
+  ShowErrorBoxNow(parent, QStringLiteral("Erreur"), message);
+}
+
+std::int32_t StrToInt(const QString& text) {
+  const auto fail = [&text]() -> ConvertError {
+    const QString message =
+        QLatin1Char('\'') + text + QStringLiteral("' n'est pas une valeur entière correcte");
+    return ConvertError(message.toStdString());
+  };
+
+  qsizetype i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+    negative = text[i] == u'-';
+    ++i;
+  }
+  if (i == text.size()) throw fail();
+
+  // Accumulated as a negative number, which reaches the int32 minimum too.
+  constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  std::int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c < u'0' || c > u'9') throw fail();
+    value = value * 10 - (c - u'0');
+    if (value < kMin) throw fail();
+  }
+  if (!negative) {
+    value = -value;
+    if (value > kMax) throw fail();
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+}  // namespace torakuni

@@ -1,1 +1,121 @@
 #include "platform/fonts.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QRawFont>
+#include <QStringList>
+#include <utility>
+#include <string>
+
+#include "core/kana_table.h"
+
+namespace torakuni {
+
+namespace {
+
+// Japanese faces found on Debian and its derivatives, the IPA ones first:
+// they are the ones the set-up script installs.
+const QStringList kGothicFaces = {
+    QStringLiteral("IPAGothic"),         QStringLiteral("IPAPGothic"),
+    QStringLiteral("Noto Sans CJK JP"),  QStringLiteral("Source Han Sans JP"),
+    QStringLiteral("VL Gothic"),         QStringLiteral("TakaoGothic"),
+    QStringLiteral("TakaoPGothic"),      QStringLiteral("Sazanami Gothic"),
+    QStringLiteral("Droid Sans Fallback"),
+};
+const QStringList kMinchoFaces = {
+    QStringLiteral("IPAMincho"),         QStringLiteral("IPAPMincho"),
+    QStringLiteral("Noto Serif CJK JP"), QStringLiteral("Source Han Serif JP"),
+    QStringLiteral("TakaoMincho"),       QStringLiteral("TakaoPMincho"),
+    QStringLiteral("Sazanami Mincho"),
+};
+const QStringList kFixedFaces = {
+    QStringLiteral("DejaVu Sans Mono"),
+    QStringLiteral("Liberation Mono"),
+};
+
+// How many of the missing kana the warning names.
+constexpr qsizetype kMissingShown = 12;
+
+const QString kGothicName = QStringLiteral("MS Gothic");
+const QString kMinchoName = QStringLiteral("MS Mincho");
+
+// The code points of the table's 104 kana, hiragana then katakana, read from
+// their escapes ("\u12365'\u12419").
+std::u32string TableKana() {
+  KanaGrid grid{};
+  FillKanaTexts(grid);
+  std::u32string kana;
+  const auto addEscapes = [&kana](const std::string& text) {
+    for (std::size_t at = text.find("\\u"); at != std::string::npos;
+         at = text.find("\\u", at + 2)) {
+      char32_t code = 0;
+      std::size_t digit = at + 2;
+      for (; digit < text.size() && text[digit] >= '0' && text[digit] <= '9'; ++digit) {
+        code = code * 10 + static_cast<char32_t>(text[digit] - '0');
+        if (code > 0x10FFFF) break;
+      }
+      if (digit > at + 2 && code <= 0x10FFFF) kana.push_back(code);
+    }
+  };
+  for (const auto& row : grid) {
+    for (const KanaCell& cell : row) addEscapes(cell.hiragana);
+  }
+  for (const auto& row : grid) {
+    for (const KanaCell& cell : row) addEscapes(cell.katakana);
+  }
+  return kana;
+}
+
+}  // namespace
+
+void InstallFontSubstitutions() {
+  QFont::insertSubstitutions(kGothicName, kGothicFaces);
+  // A Gothic face still shows kana when no Mincho face is installed.
+  QFont::insertSubstitutions(kMinchoName, kMinchoFaces + kGothicFaces);
+
+  const QString sans = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+  for (const QString& name : {QStringLiteral("MS Sans Serif"),
+                              QStringLiteral("Microsoft Sans Serif")}) {
+    QFont::insertSubstitution(name, sans);
+  }
+
+  QStringList fixed = kFixedFaces;
+  fixed.append(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+  QFont::insertSubstitutions(QStringLiteral("Courier New"), fixed);
+}
+
+QString MissingKana(const QFont& font) {
+  static const std::u32string kana = TableKana();
+  // The face the font resolves to, without the fallbacks Qt merges in.
+  const QRawFont raw = QRawFont::fromFont(font);
+  QString missing;
+  for (const char32_t code : kana) {
+    if (!raw.isValid() || !raw.supportsCharacter(code)) {
+      missing.append(QString::fromUcs4(&code, 1));
+    }
+  }
+  return missing;
+}
+
+QString KanaFontProblem(const QFont& gothic, const QFont& mincho) {
+  QStringList problems;
+  for (const auto& [name, font] : {std::pair{kGothicName, gothic}, std::pair{kMinchoName, mincho}}) {
+    QString missing = MissingKana(font);
+    if (missing.isEmpty()) continue;
+    if (missing.size() > kMissingShown) missing = missing.left(kMissingShown) + QChar(0x2026);
+    problems.append(QStringLiteral("« %1 » (police trouvée : %2, caractères absents : %3)")
+                        .arg(name, QFontInfo(font).family(), missing));
+  }
+  if (problems.isEmpty()) return {};
+  return QStringLiteral(
+             "Les polices japonaises ne peuvent pas afficher tous les kanas :\n%1\n\n"
+             "Installez les paquets Debian fonts-ipafont-gothic et fonts-ipafont-mincho.")
+      .arg(problems.join(QLatin1Char('\n')));
+}
+
+QString KanaFontProblem() {
+  static const QString problem = KanaFontProblem(QFont(kGothicName), QFont(kMinchoName));
+  return problem;
+}
+
+}  // namespace torakuni

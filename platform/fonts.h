@@ -1,6 +1,7 @@
 #pragma once
 // Substitutes for the Windows font names the windows and documents use.
 
+#include <QFont>
 #include <QString>
 
 namespace torakuni {
@@ -9,5 +10,17 @@ namespace torakuni {
 // face), "MS Sans Serif" and "Microsoft Sans Serif" -> the system sans face,
 // "Courier New" -> a fixed-pitch face.
 void InstallFontSubstitutions();
+
+// Empty when the faces that "MS Gothic" and "MS Mincho" resolve to show every
+// kana of the table, hiragana and katakana; otherwise a French message naming
+// the packages to install. Checks once, on the first call (after start-up).
+QString KanaFontProblem();
+// The same check on two given fonts standing for "MS Gothic" and "MS Mincho",
+// done at every call.
+QString KanaFontProblem(const QFont& gothic, const QFont& mincho);
+
+// The kana of the table (hiragana and katakana) that the face `font` resolves
+// to cannot show, in table order; empty when it shows them all.
+QString MissingKana(const QFont& font);
 
 }  // namespace torakuni

@@ -7,6 +7,9 @@
 
 namespace torakuni {
 
+// Nothing in it can be selected, edited, scrolled or focused; the background
+// is the button face. It keeps Qt's frame: windows that want a borderless
+// display call setFrameShape(QFrame::NoFrame).
 class RichTextDisplay : public QTextEdit {
   Q_OBJECT
  public:
@@ -20,10 +23,16 @@ class RichTextDisplay : public QTextEdit {
   QString PlainText() const;
 
  signals:
+  // A press of any mouse button, the second press of a double click included.
   void mouseDown(Qt::MouseButton button);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 };
 
 }  // namespace torakuni

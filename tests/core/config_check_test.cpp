@@ -9,6 +9,12 @@ namespace {
 
 using testing::GridWith;
 
+// nullptr: accepted.
+std::optional<std::string> Refusal(const char* text) {
+  if (text == nullptr) return std::nullopt;
+  return std::string(text);
+}
+
 TEST(TooFewKanasMessage, NamesTheMinimum) {
   EXPECT_EQ(TooFewKanasMessage(), "Il faut au moins 4 kanas pour ce sens !");
   EXPECT_EQ(TooFewKanasMessage(7), "Il faut au moins 7 kanas pour ce sens !");
@@ -21,12 +27,12 @@ TEST(CheckConfigDialog, FirstRefusalWins) {
     std::string aff;
     bool roumajiToKana;
     std::int32_t nbKanas;
-    std::optional<std::string> refusal;
+    const char* refusal;
   };
   const Case cases[] = {
-      {true, false, "5", false, 10, std::nullopt},
-      {false, true, "0", false, 1, std::nullopt},  // 0 per page is accepted here
-      {true, true, "1", true, 4, std::nullopt},
+      {true, false, "5", false, 10, nullptr},
+      {false, true, "0", false, 1, nullptr},  // 0 per page is accepted here
+      {true, true, "1", true, 4, nullptr},
       {false, false, "5", false, 10, kMissingInformation},
       {true, false, "", false, 10, kMissingInformation},
       {false, false, "", true, 0, kMissingInformation},  // before every other refusal
@@ -35,12 +41,12 @@ TEST(CheckConfigDialog, FirstRefusalWins) {
       {true, false, "1", false, 0, kEmptyTable},
       {true, false, "1", true, 0, kEmptyTable},          // before too few
       {true, false, "1", true, -3, kEmptyTable},
-      {true, false, "1", true, 3, tooFew},
-      {true, false, "3", false, 3, std::nullopt},        // few kanas are fine typed
+      {true, false, "1", true, 3, tooFew.c_str()},
+      {true, false, "3", false, 3, nullptr},        // few kanas are fine typed
   };
   for (const Case& c : cases) {
     const ConfigDialogState state{c.hiragana, c.katakana, c.aff, c.roumajiToKana, c.nbKanas};
-    EXPECT_EQ(CheckConfigDialog(state), c.refusal)
+    EXPECT_EQ(CheckConfigDialog(state), Refusal(c.refusal))
         << c.hiragana << c.katakana << " '" << c.aff << "' " << c.roumajiToKana << " " << c.nbKanas;
   }
 }
@@ -53,12 +59,12 @@ TEST(CheckQuizStart, FirstRefusalWins) {
   struct Case {
     std::int32_t alphabet, sens, aff;
     const KanaGrid* grid;
-    std::optional<std::string> refusal;
+    const char* refusal;
   };
   const Case cases[] = {
-      {kHiragana, kKanaToRoumaji, 5, &three, std::nullopt},
-      {kBothAlphabets, kRoumajiToKana, 1, &four, std::nullopt},
-      {kKatakana, kKanaToRoumaji, 1, &three, std::nullopt},
+      {kHiragana, kKanaToRoumaji, 5, &three, nullptr},
+      {kBothAlphabets, kRoumajiToKana, 1, &four, nullptr},
+      {kKatakana, kKanaToRoumaji, 1, &three, nullptr},
       {0, kKanaToRoumaji, 5, &three, kMissingInformation},
       {kHiragana, 12, 5, &three, kMissingInformation},
       {kHiragana, kKanaToRoumaji, 0, &three, kMissingInformation},
@@ -66,7 +72,7 @@ TEST(CheckQuizStart, FirstRefusalWins) {
       {kHiragana, kRoumajiToKana, 2, &none, kOneKanaOnly},     // before the empty table
       {kHiragana, kKanaToRoumaji, 1, &none, kEmptyTable},
       {kHiragana, kRoumajiToKana, 1, &none, kEmptyTable},      // before too few
-      {kHiragana, kRoumajiToKana, 1, &three, tooFew},          // the empty cell does not count
+      {kHiragana, kRoumajiToKana, 1, &three, tooFew.c_str()},          // the empty cell does not count
   };
   for (const Case& c : cases) {
     QuizSettings s;
@@ -74,7 +80,7 @@ TEST(CheckQuizStart, FirstRefusalWins) {
     s.Sens = c.sens;
     s.Aff = c.aff;
     s.NbKanas = 104;  // the start looks at the grid, not at this count
-    EXPECT_EQ(CheckQuizStart(s, *c.grid), c.refusal)
+    EXPECT_EQ(CheckQuizStart(s, *c.grid), Refusal(c.refusal))
         << "Alphabet " << c.alphabet << " Sens " << c.sens << " Aff " << c.aff;
   }
 }

@@ -41,7 +41,7 @@ class ScriptedRandom final : public RandomSource {
 
 // The program's grid with the given cells selected.
 inline KanaGrid GridWith(std::initializer_list<std::pair<int, int>> selected) {
-  KanaGrid grid{};
+  KanaGrid grid;
   FillKanaTexts(grid);
   for (auto [r, c] : selected) grid[r][c].selected = 1;
   return grid;
@@ -49,7 +49,7 @@ inline KanaGrid GridWith(std::initializer_list<std::pair<int, int>> selected) {
 
 // The program's grid with every cell holding a kana selected.
 inline KanaGrid FullGrid() {
-  KanaGrid grid{};
+  KanaGrid grid;
   FillKanaTexts(grid);
   for (auto& row : grid)
     for (KanaCell& cell : row) cell.selected = cell.HasKana() ? 1 : 0;

@@ -1,0 +1,306 @@
+// The kana selection dialog: boxes and toggles, their captions, and the
+// selected flags of the main window's kana table.
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+#include "core/kana_table.h"
+#include "forms/gui_test_support.h"
+#include "forms/table.h"
+#include "forms/uMain.h"
+#include "platform/application.h"
+#include "platform/fonts.h"
+
+using torakuni::testing::ModalWatcher;
+using torakuni::testing::TempSettings;
+
+namespace {
+
+struct Cell {
+  int row;  // 1-based, as in the dialog's names
+  int col;
+};
+
+// Names of every toggle: rows (not 11), columns, blocks and everything.
+QStringList ToggleNames() {
+  QStringList names;
+  for (int row = 1; row <= 16; ++row)
+    if (row != 11) names << QStringLiteral("btn_lgn%1").arg(row);
+  for (int col = 1; col <= 8; ++col) names << QStringLiteral("btn_col%1").arg(col);
+  names << "BtnBloc1" << "BtnBloc2" << "BtnBloc3" << "BtnBloc4" << "BtnTout";
+  return names;
+}
+
+QString Caption(const Tfrm_table& dialog, const QString& name) {
+  const auto* button = dialog.findChild<QPushButton*>(name);
+  return button != nullptr ? button->text() : QStringLiteral("<none>");
+}
+
+QPushButton* Button(const Tfrm_table& dialog, const QString& name) {
+  return dialog.findChild<QPushButton*>(name);
+}
+
+std::vector<Cell> TickedBoxes(const Tfrm_table& dialog) {
+  std::vector<Cell> ticked;
+  for (int row = 1; row <= 16; ++row)
+    for (int col = 1; col <= 8; ++col)
+      if (const QCheckBox* box = dialog.FindCheckBox(row, col); box && box->isChecked())
+        ticked.push_back({row, col});
+  return ticked;
+}
+
+bool operator==(const Cell& a, const Cell& b) { return a.row == b.row && a.col == b.col; }
+
+}  // namespace
+
+class TestTable : public QObject {
+  Q_OBJECT
+
+ private:
+  TempSettings settings_;
+  std::unique_ptr<TFrmMain> main_;
+
+  void SetAllFlags(std::uint8_t value) {
+    for (auto& row : main_->KanaTable)
+      for (auto& cell : row) cell.selected = cell.HasKana() ? value : 0;
+  }
+
+ private slots:
+  void initTestCase() {
+    main_ = std::make_unique<TFrmMain>(settings_.path());
+    FrmMain = main_.get();
+  }
+  void cleanupTestCase() {
+    FrmMain = nullptr;
+    main_.reset();
+  }
+  void init() { SetAllFlags(0); }
+
+  void controlsAsBuilt() {
+    Tfrm_table dialog;
+    QCOMPARE(dialog.objectName(), QStringLiteral("frm_table"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Table des Kanas"));
+    QCOMPARE(dialog.size(), QSize(527, 501));
+    QCOMPARE(dialog.font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(dialog.findChildren<QCheckBox*>().size(), 104);
+
+    // Every filled cell has its box, captioned and placed on the grid; the
+    // empty cells have none.
+    const int lefts[] = {64, 120, 176, 232, 288, 352, 408, 464};
+    for (int row = 1; row <= 16; ++row) {
+      const int top = row <= 11 ? 40 + 24 * (row - 1) : 312 + 24 * (row - 12);
+      for (int col = 1; col <= 8; ++col) {
+        const std::string caption = torakuni::SelectionCaption(row - 1, col - 1);
+        QCheckBox* box = dialog.FindCheckBox(row, col);
+        if (caption.empty()) {
+          QVERIFY2(box == nullptr, qPrintable(QStringLiteral("cb%1_%2").arg(row).arg(col)));
+          continue;
+        }
+        QVERIFY(box != nullptr);
+        QCOMPARE(box->objectName(), QStringLiteral("cb%1_%2").arg(row).arg(col));
+        QCOMPARE(box->text(), QString::fromStdString(caption));
+        QCOMPARE(box->geometry(), QRect(lefts[col - 1], top, 49, 17));
+        QCOMPARE(box->font().family(), QStringLiteral("MS Mincho"));
+        QCOMPARE(box->font().pixelSize(), 12);
+        QVERIFY(!box->isChecked());
+      }
+    }
+    QCOMPARE(dialog.FindCheckBox(10, 5)->text(), QStringLiteral("(w)o"));
+    QCOMPARE(dialog.FindCheckBox(14, 2)->text(), QStringLiteral("di/ji"));
+    QCOMPARE(dialog.FindCheckBox(14, 3)->text(), QStringLiteral("du/zu"));
+
+    // Toggles by name, with the class test; row 11 has none.
+    QVERIFY(dialog.FindToggleButton(11, true) == nullptr);
+    QVERIFY(dialog.FindToggleButton(17, true) == nullptr);
+    QVERIFY(dialog.FindToggleButton(9, false) == nullptr);
+    QCOMPARE(dialog.FindToggleButton(12, true)->geometry(), QRect(8, 312, 41, 17));
+    QCOMPARE(dialog.FindToggleButton(12, true)->text(), QStringLiteral("Lgn 12"));
+    QCOMPARE(dialog.FindToggleButton(6, false)->geometry(), QRect(360, 8, 33, 17));
+    QCOMPARE(dialog.FindToggleButton(5, false)->geometry(), QRect(288, 8, 33, 17));
+    QCOMPARE(Button(dialog, "BtnTout")->geometry(), QRect(8, 8, 43, 25));
+    QCOMPARE(Button(dialog, "BtnBloc4")->geometry(), QRect(416, 432, 33, 25));
+    QPushButton* valid = Button(dialog, "btn_valid");
+    QCOMPARE(valid->text(), QStringLiteral("&Fermer"));
+    QVERIFY(valid->isDefault());
+    QCOMPARE(valid->geometry(), QRect(219, 472, 89, 25));
+    QCOMPARE(dialog.findChild<QFrame*>("Bevel3")->frameShadow(), QFrame::Sunken);
+    QCOMPARE(dialog.findChild<QFrame*>("Bevel1")->geometry(), QRect(344, 32, 177, 433));
+    QCOMPARE(dialog.findChild<QFrame*>("Bevel2")->frameShadow(), QFrame::Raised);
+  }
+
+  // The flags shown, the captions they give, and BtnTout acting on them.
+  void allAndNothing_data() {
+    QTest::addColumn<bool>("allSet");
+    QTest::newRow("all set") << true;
+    QTest::newRow("none set") << false;
+  }
+  void allAndNothing() {
+    QFETCH(bool, allSet);
+    SetAllFlags(allSet ? 1 : 0);
+    Tfrm_table dialog;
+    dialog.show();
+    QCOMPARE(TickedBoxes(dialog).size(), allSet ? size_t{104} : size_t{0});
+    const QString before = allSet ? "Off" : "On";
+    for (const QString& name : ToggleNames()) QCOMPARE(Caption(dialog, name), before);
+
+    Button(dialog, "BtnTout")->click();
+    QCOMPARE(TickedBoxes(dialog).size(), allSet ? size_t{0} : size_t{104});
+    const QString after = allSet ? "On" : "Off";
+    for (const QString& name : ToggleNames()) QCOMPARE(Caption(dialog, name), after);
+    dialog.done(0);
+  }
+
+  void onlyNTicked() {
+    main_->KanaTable[10][0].selected = 1;
+    Tfrm_table dialog;
+    dialog.show();
+    const QStringList off = {"btn_col1", "BtnBloc1", "BtnTout"};
+    for (const QString& name : ToggleNames())
+      QCOMPARE(Caption(dialog, name), off.contains(name) ? QString("Off") : QString("On"));
+    dialog.done(0);
+  }
+
+  // A toggle showing "On" ticks exactly its group.
+  void toggleTicksItsGroup_data() {
+    QTest::addColumn<QString>("toggle");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<int>("firstRow");
+    QTest::addColumn<int>("lastRow");
+    QTest::addColumn<int>("firstCol");
+    QTest::addColumn<int>("lastCol");
+    QTest::newRow("row 8: ya yu yo") << "btn_lgn8" << 3 << 8 << 8 << 1 << 8;
+    QTest::newRow("row 16") << "btn_lgn16" << 8 << 16 << 16 << 1 << 8;
+    QTest::newRow("column 1 with n") << "btn_col1" << 16 << 1 << 16 << 1 << 1;
+    QTest::newRow("column 6") << "btn_col6" << 11 << 1 << 16 << 6 << 6;
+    QTest::newRow("block 1") << "BtnBloc1" << 46 << 1 << 11 << 1 << 5;
+    QTest::newRow("block 2") << "BtnBloc2" << 21 << 1 << 9 << 6 << 8;
+    QTest::newRow("block 3") << "BtnBloc3" << 25 << 12 << 16 << 1 << 5;
+    QTest::newRow("block 4") << "BtnBloc4" << 12 << 12 << 16 << 6 << 8;
+  }
+  void toggleTicksItsGroup() {
+    QFETCH(QString, toggle);
+    QFETCH(int, expected);
+    QFETCH(int, firstRow);
+    QFETCH(int, lastRow);
+    QFETCH(int, firstCol);
+    QFETCH(int, lastCol);
+    Tfrm_table dialog;
+    dialog.show();
+    QCOMPARE(Caption(dialog, toggle), QStringLiteral("On"));
+    dialog.FindCheckBox(1, 1)->setFocus();
+    Button(dialog, toggle)->click();
+    const std::vector<Cell> ticked = TickedBoxes(dialog);
+    QCOMPARE(static_cast<int>(ticked.size()), expected);
+    for (const Cell& cell : ticked) {
+      QVERIFY(cell.row >= firstRow && cell.row <= lastRow);
+      QVERIFY(cell.col >= firstCol && cell.col <= lastCol);
+    }
+    QCOMPARE(Caption(dialog, toggle), QStringLiteral("Off"));
+    QCOMPARE(Caption(dialog, "BtnTout"), QStringLiteral("Off"));
+    QCOMPARE(dialog.focusWidget(), Button(dialog, "btn_valid"));
+    dialog.done(0);
+  }
+
+  void rowThreeKanaAreYaYuYo() {
+    Tfrm_table dialog;
+    dialog.show();
+    Button(dialog, "btn_lgn8")->click();
+    const std::vector<Cell> expected = {{8, 1}, {8, 3}, {8, 5}};
+    QVERIFY(TickedBoxes(dialog) == expected);
+    QCOMPARE(dialog.FindCheckBox(8, 3)->text(), QStringLiteral("yu"));
+    dialog.done(0);
+  }
+
+  void partlyTickedRowUnticks() {
+    main_->KanaTable[1][0].selected = 1;  // "ka" only
+    main_->KanaTable[2][2].selected = 1;  // "su", another row
+    Tfrm_table dialog;
+    dialog.show();
+    QCOMPARE(Caption(dialog, "btn_lgn2"), QStringLiteral("Off"));
+    Button(dialog, "btn_lgn2")->click();
+    const std::vector<Cell> expected = {{3, 3}};
+    QVERIFY(TickedBoxes(dialog) == expected);
+    QCOMPARE(Caption(dialog, "btn_lgn2"), QStringLiteral("On"));
+    QCOMPARE(Caption(dialog, "btn_col1"), QStringLiteral("On"));
+    QCOMPARE(Caption(dialog, "btn_col3"), QStringLiteral("Off"));
+    dialog.done(0);
+  }
+
+  // A tick by hand leaves the captions as they were; a press acts on the
+  // caption shown.
+  void staleCaptionDecides() {
+    Tfrm_table dialog;
+    dialog.show();
+    dialog.FindCheckBox(1, 1)->click();
+    for (const char* name : {"btn_lgn1", "btn_col1", "BtnBloc1", "BtnTout"})
+      QCOMPARE(Caption(dialog, name), QStringLiteral("On"));
+    Button(dialog, "btn_lgn1")->click();
+    QCOMPARE(TickedBoxes(dialog).size(), size_t{5});
+    for (const char* name : {"btn_lgn1", "btn_col1", "BtnBloc1", "BtnTout"})
+      QCOMPARE(Caption(dialog, name), QStringLiteral("Off"));
+    dialog.done(0);
+  }
+
+  // Every way of closing stores the boxes into the flags, the same way.
+  void everyCloseStores_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Fermer") << "button";
+    QTest::newRow("Enter") << "enter";
+    QTest::newRow("close box") << "close";
+    QTest::newRow("Escape") << "escape";
+  }
+  void everyCloseStores() {
+    QFETCH(QString, how);
+    SetAllFlags(1);
+    main_->KanaTable[0][6].selected = 1;  // an empty cell named by a hand-edited file
+    Tfrm_table dialog;
+    bool stillOpen = true;
+    ModalWatcher watcher([&](QWidget*) {
+      Button(dialog, "BtnTout")->click();       // untick everything
+      Button(dialog, "btn_lgn2")->click();      // then tick row 2
+      dialog.FindCheckBox(16, 8)->click();      // and "pyo" by hand
+      if (how == "button") Button(dialog, "btn_valid")->click();
+      else if (how == "enter") QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Return);
+      else if (how == "close") dialog.close();
+      else QTest::keyClick(&dialog, Qt::Key_Escape);
+      stillOpen = dialog.isVisible();
+      if (stillOpen) dialog.done(-1);
+    });
+    dialog.exec();
+    QVERIFY(watcher.fired());
+    QVERIFY(!stillOpen);
+    for (int r = 0; r < 16; ++r) {
+      for (int c = 0; c < 8; ++c) {
+        const auto& cell = main_->KanaTable[r][c];
+        int expected = cell.HasKana() ? ((r == 1 || (r == 15 && c == 7)) ? 1 : 0) : 0;
+        if (r == 0 && c == 6) expected = 1;  // never touched
+        QCOMPARE(static_cast<int>(cell.selected), expected);
+      }
+    }
+  }
+
+  void emptyCellFlagNeverTouched() {
+    main_->KanaTable[9][2].selected = 1;  // row "wa", no box
+    Tfrm_table dialog;
+    dialog.show();
+    QCOMPARE(Caption(dialog, "btn_lgn10"), QStringLiteral("On"));
+    Button(dialog, "BtnTout")->click();
+    Button(dialog, "BtnTout")->click();
+    dialog.close();
+    QCOMPARE(static_cast<int>(main_->KanaTable[9][2].selected), 1);
+    QCOMPARE(torakuni::CountSelected(main_->KanaTable), 1);
+  }
+};
+
+int main(int argc, char** argv) {
+  torakuni::Application app(argc, argv);
+  app.SetQuietExceptions(true);
+  torakuni::InstallFontSubstitutions();
+  TestTable test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_table.moc"

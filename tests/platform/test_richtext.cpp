@@ -1,0 +1,210 @@
+// The read-only rich-text display on the program's own documents.
+
+#include <QFontInfo>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+#include <QTextLine>
+#include <string>
+
+#include "core/quiz_settings.h"
+#include "core/rtf.h"
+#include "platform/fonts.h"
+#include "platform/richtext.h"
+
+using torakuni::BuildRtfDocument;
+using torakuni::RichTextDisplay;
+
+namespace {
+
+// Selector 1 declares the Japanese character set (kana), 2 declares none.
+constexpr std::int32_t kKanaSelector = 1;
+constexpr std::int32_t kRoumajiSelector = 2;
+constexpr std::int32_t kPageSize = 40;
+constexpr std::int32_t kAnswerSize = 25;
+
+// A page of three kana as the main window builds it: ka, kya, ku.
+const std::string kKanaPage = "\\u12363 '\\u12365'\\u12419 '\\u12367";
+
+QTextCharFormat FormatAt(const RichTextDisplay& display, int position) {
+  QTextCursor cursor(display.document());
+  cursor.setPosition(position + 1);  // the format of the character before
+  return cursor.charFormat();
+}
+
+// The families of the faces that really draw the first block, in lower case.
+QStringList FacesDrawing(RichTextDisplay& display) {
+  display.show();
+  if (!QTest::qWaitForWindowExposed(&display)) return {};
+  const QTextBlock block = display.document()->firstBlock();
+  QStringList faces;
+  for (int i = 0; i < block.layout()->lineCount(); ++i) {
+    for (const QGlyphRun& run : block.layout()->lineAt(i).glyphRuns()) {
+      faces << run.rawFont().familyName().toLower();
+    }
+  }
+  faces.removeDuplicates();
+  return faces;
+}
+
+}  // namespace
+
+class TestRichText : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { torakuni::InstallFontSubstitutions(); }
+
+  void showsTheTextOfTheProgramsDocuments_data() {
+    QTest::addColumn<int>("police");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selector");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("kana page, Gothic")
+        << torakuni::kGothic << QString::fromStdString(kKanaPage) << kKanaSelector << kPageSize
+        << QString::fromUtf8("かきゃく");
+    QTest::newRow("kana page, Mincho")
+        << torakuni::kMincho << QString::fromStdString(kKanaPage) << kKanaSelector << kPageSize
+        << QString::fromUtf8("かきゃく");
+    QTest::newRow("katakana choice")
+        << torakuni::kGothic << "\\u12461'\\u12515" << kKanaSelector << 35
+        << QString::fromUtf8("キャ");
+    QTest::newRow("roumaji page keeps single blanks")
+        << torakuni::kGothic << "ka ki ku" << kRoumajiSelector << kPageSize << "ka ki ku";
+    QTest::newRow("kana answers show two blanks")
+        << torakuni::kGothic << "\\u12363    \\u12365'\\u12419    " << kKanaSelector
+        << kAnswerSize << QString::fromUtf8("か  きゃ  ");
+    QTest::newRow("roumaji answers show two blanks")
+        << torakuni::kGothic << "ka  kya  " << kRoumajiSelector << kAnswerSize << "ka  kya  ";
+    QTest::newRow("empty page") << torakuni::kGothic << "" << kRoumajiSelector << kPageSize << "";
+  }
+  void showsTheTextOfTheProgramsDocuments() {
+    QFETCH(int, police);
+    QFETCH(QString, text);
+    QFETCH(int, selector);
+    QFETCH(int, size);
+    QFETCH(QString, shown);
+    RichTextDisplay display;
+    display.LoadRtf(BuildRtfDocument(police, text.toStdString(), selector, size));
+    QCOMPARE(display.PlainText(), shown);
+    QCOMPARE(display.document()->blockCount(), 1);
+  }
+
+  void formatFollowsTheDocument_data() {
+    QTest::addColumn<int>("police");
+    QTest::addColumn<QString>("family");
+    QTest::newRow("Gothic") << torakuni::kGothic << "MS Gothic";
+    QTest::newRow("Mincho") << torakuni::kMincho << "MS Mincho";
+  }
+  void formatFollowsTheDocument() {
+    QFETCH(int, police);
+    QFETCH(QString, family);
+    RichTextDisplay display;
+    display.resize(289, 33);
+    display.LoadRtf(BuildRtfDocument(police, kKanaPage, kKanaSelector, kPageSize));
+    const QTextCharFormat format = FormatAt(display, 0);
+    QCOMPARE(format.fontFamilies().toStringList(), QStringList{family});
+    QCOMPARE(format.fontPointSize(), kPageSize / 2.0);
+    QCOMPARE(display.document()->firstBlock().blockFormat().alignment(), Qt::AlignHCenter);
+    // Same pixel size as a plain font of that size, in the face the name
+    // resolves to; and that face, not a fallback, draws the kana.
+    const QFontInfo resolved(format.font());
+    QFont reference(resolved.family());
+    reference.setPointSizeF(kPageSize / 2.0);
+    QCOMPARE(resolved.pixelSize(), QFontInfo(reference).pixelSize());
+    QCOMPARE(FacesDrawing(display), QStringList{resolved.family().toLower()});
+    QVERIFY(torakuni::MissingKana(format.font()).isEmpty());
+  }
+
+  void otherAlignmentsAndParagraphs() {
+    RichTextDisplay display;
+    display.LoadRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Courier New;}}\\f0\\qr droite\\par\\pard\\qj "
+                    "deux\\par\\pard gauche\\par}");
+    QCOMPARE(display.PlainText(), QStringLiteral("droite\ndeux\ngauche"));
+    const QTextBlock first = display.document()->firstBlock();
+    QCOMPARE(first.blockFormat().alignment(), Qt::AlignRight);
+    QCOMPARE(first.next().blockFormat().alignment(), Qt::AlignJustify);
+    QCOMPARE(first.next().next().blockFormat().alignment(), Qt::AlignLeft);
+  }
+
+  void loadingReplacesAndClearLinesEmpties() {
+    RichTextDisplay display;
+    display.LoadRtf(BuildRtfDocument(torakuni::kGothic, "ka ki", kRoumajiSelector, kPageSize));
+    display.LoadRtf(BuildRtfDocument(torakuni::kGothic, "ku", kRoumajiSelector, kPageSize));
+    QCOMPARE(display.PlainText(), QStringLiteral("ku"));
+    display.ClearLines();
+    QCOMPARE(display.PlainText(), QString());
+    QVERIFY(display.document()->isEmpty());
+    display.LoadRtf(BuildRtfDocument(torakuni::kGothic, "ke", kRoumajiSelector, kPageSize));
+    QCOMPARE(display.PlainText(), QStringLiteral("ke"));
+  }
+
+  void malformedDocumentsDoNotBreakIt_data() {
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("plain text") << QByteArray("ka ki");
+    QTest::newRow("lone brace") << QByteArray("{");
+    QTest::newRow("closing braces") << QByteArray("}}}{");
+    QTest::newRow("cut escape") << QByteArray("{\\rtf1 \\u");
+    QTest::newRow("huge code point") << QByteArray("{\\rtf1 \\u99999999999 x\\u-1 y}");
+    QTest::newRow("surrogate") << QByteArray("{\\rtf1 \\u55296 ?}");
+    QTest::newRow("zero code point") << QByteArray("{\\rtf1 a\\u0 ?b}");
+    QTest::newRow("giant size") << QByteArray("{\\rtf1\\fs2147483647 grand}");
+    QTest::newRow("negative size") << QByteArray("{\\rtf1\\fs-40 petit}");
+    QTest::newRow("unclosed font table") << QByteArray("{\\rtf1{\\fonttbl{\\f0 MS Gothic");
+    QTest::newRow("binary") << QByteArray("\x00\xff{\\\x01\\'zz\\'4", 14);
+    QTest::newRow("many paragraphs") << QByteArray("{\\rtf1 ") + QByteArray("a\\par ").repeated(2000);
+  }
+  void malformedDocumentsDoNotBreakIt() {
+    QFETCH(QByteArray, rtf);
+    RichTextDisplay display;
+    display.resize(289, 33);
+    display.LoadRtf(std::string_view(rtf.constData(), static_cast<std::size_t>(rtf.size())));
+    const QString text = display.PlainText();
+    QCOMPARE(text, QString::fromStdU32String(torakuni::ParseRtf(std::string_view(
+                       rtf.constData(), static_cast<std::size_t>(rtf.size()))).PlainText())
+                       .left(text.size()));
+    QVERIFY(!display.grab().isNull());
+  }
+
+  void mouseDownOnAnyButton_data() {
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::newRow("left") << Qt::LeftButton;
+    QTest::newRow("right") << Qt::RightButton;
+    QTest::newRow("middle") << Qt::MiddleButton;
+  }
+  void mouseDownOnAnyButton() {
+    QFETCH(Qt::MouseButton, button);
+    RichTextDisplay display;
+    display.resize(57, 33);
+    display.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&display));
+    display.LoadRtf(BuildRtfDocument(torakuni::kGothic, "\\u12363", kKanaSelector, 35));
+    QSignalSpy spy(&display, &RichTextDisplay::mouseDown);
+    QTest::mousePress(display.viewport(), button);
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.at(0).at(0).value<Qt::MouseButton>(), button);
+    QTest::mouseRelease(display.viewport(), button);
+    QTest::mouseDClick(display.viewport(), button);
+    QVERIFY(spy.size() >= 2);
+    QVERIFY(!display.textCursor().hasSelection());
+    QCOMPARE(display.PlainText(), QString::fromUtf8("か"));
+  }
+
+  void cannotBeFocusedEditedOrScrolled() {
+    RichTextDisplay display;
+    QVERIFY(display.isReadOnly());
+    QCOMPARE(display.focusPolicy(), Qt::NoFocus);
+    QCOMPARE(display.textInteractionFlags(), Qt::NoTextInteraction);
+    QCOMPARE(display.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(display.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(display.palette().color(QPalette::Base), display.palette().color(QPalette::Button));
+  }
+};
+
+QTEST_MAIN(TestRichText)
+#include "test_richtext.moc"
