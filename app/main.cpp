@@ -21,9 +21,13 @@ std::string Environment(const char* name) {
   return value != nullptr ? std::string(value) : std::string();
 }
 
+// Loading both Japanese faces takes tens of milliseconds: the check waits
+// until the window has long been shown.
+constexpr int kFontCheckDelayMs = 2000;
+
 // Warns once the window is up when the Japanese faces cannot show the kana.
 void WarnAboutKanaFonts(QWidget* window) {
-  QTimer::singleShot(0, window, [window] {
+  QTimer::singleShot(kFontCheckDelayMs, window, [window] {
     const QString problem = torakuni::KanaFontProblem();
     if (!problem.isEmpty()) {
       QMessageBox::warning(window, QCoreApplication::applicationName(), problem);

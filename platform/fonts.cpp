@@ -4,7 +4,7 @@
 #include <QFontInfo>
 #include <QRawFont>
 #include <QStringList>
-#include <optional>
+#include <utility>
 #include <string>
 
 #include "core/kana_table.h"
@@ -32,6 +32,9 @@ const QStringList kFixedFaces = {
     QStringLiteral("DejaVu Sans Mono"),
     QStringLiteral("Liberation Mono"),
 };
+
+// How many of the missing kana the warning names.
+constexpr qsizetype kMissingShown = 12;
 
 const QString kGothicName = QStringLiteral("MS Gothic");
 const QString kMinchoName = QStringLiteral("MS Mincho");
@@ -61,22 +64,6 @@ std::u32string TableKana() {
     for (const KanaCell& cell : row) addEscapes(cell.katakana);
   }
   return kana;
-}
-
-QString ComputeKanaFontProblem() {
-  QStringList problems;
-  for (const QString& name : {kGothicName, kMinchoName}) {
-    const QFont font(name);
-    const QString missing = MissingKana(font);
-    if (missing.isEmpty()) continue;
-    problems.append(QStringLiteral("« %1 » (police trouvée : %2, caractères absents : %3)")
-                        .arg(name, QFontInfo(font).family(), missing));
-  }
-  if (problems.isEmpty()) return {};
-  return QStringLiteral(
-             "Les polices japonaises ne peuvent pas afficher tous les kanas :\n%1\n\n"
-             "Installez les paquets Debian fonts-ipafont-gothic et fonts-ipafont-mincho.")
-      .arg(problems.join(QLatin1Char('\n')));
 }
 
 }  // namespace
@@ -110,8 +97,24 @@ QString MissingKana(const QFont& font) {
   return missing;
 }
 
+QString KanaFontProblem(const QFont& gothic, const QFont& mincho) {
+  QStringList problems;
+  for (const auto& [name, font] : {std::pair{kGothicName, gothic}, std::pair{kMinchoName, mincho}}) {
+    QString missing = MissingKana(font);
+    if (missing.isEmpty()) continue;
+    if (missing.size() > kMissingShown) missing = missing.left(kMissingShown) + QChar(0x2026);
+    problems.append(QStringLiteral("« %1 » (police trouvée : %2, caractères absents : %3)")
+                        .arg(name, QFontInfo(font).family(), missing));
+  }
+  if (problems.isEmpty()) return {};
+  return QStringLiteral(
+             "Les polices japonaises ne peuvent pas afficher tous les kanas :\n%1\n\n"
+             "Installez les paquets Debian fonts-ipafont-gothic et fonts-ipafont-mincho.")
+      .arg(problems.join(QLatin1Char('\n')));
+}
+
 QString KanaFontProblem() {
-  static const QString problem = ComputeKanaFontProblem();
+  static const QString problem = KanaFontProblem(QFont(kGothicName), QFont(kMinchoName));
   return problem;
 }
 

@@ -15,6 +15,9 @@ void InstallFontSubstitutions();
 // kana of the table, hiragana and katakana; otherwise a French message naming
 // the packages to install. Checks once, on the first call (after start-up).
 QString KanaFontProblem();
+// The same check on two given fonts standing for "MS Gothic" and "MS Mincho",
+// done at every call.
+QString KanaFontProblem(const QFont& gothic, const QFont& mincho);
 
 // The kana of the table (hiragana and katakana) that the face `font` resolves
 // to cannot show, in table order; empty when it shows them all.
