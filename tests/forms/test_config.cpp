@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -321,7 +322,8 @@ class TestConfig : public QObject {
     QTest::addColumn<QString>("how");
     QTest::newRow("Ok") << "ok";
     QTest::newRow("Enter") << "enter";
-    QTest::newRow("close box") << "close";
+    QTest::newRow("close()") << "close";
+    QTest::newRow("close box") << "window";
     QTest::newRow("Escape") << "escape";
   }
   void everyCloseStoresTheSameBlock() {
@@ -330,6 +332,7 @@ class TestConfig : public QObject {
       if (how == "ok") dialog.BtnOk->click();
       else if (how == "enter") QTest::keyClick(dialog.EdAff, Qt::Key_Return);
       else if (how == "close") dialog.close();
+      else if (how == "window") dialog.windowHandle()->close();
       else QTest::keyClick(dialog.EdAff, Qt::Key_Escape);
     };
 
