@@ -14,6 +14,10 @@ inline constexpr int kKanaCount = 104;
 // One cell. The kana texts are RTF Unicode escapes ("\u12354"); a combined
 // kana is two escapes joined by an apostrophe ("\u12365'\u12419").
 struct KanaCell {
+  // Declared so that a value-initialised grid (KanaGrid grid{}) also compiles
+  // with clang 14, which crashes on the aggregate form.
+  KanaCell() = default;
+
   std::string roumaji;
   std::string hiragana;
   std::string katakana;

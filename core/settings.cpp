@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "core/file_routines.h"
 #include "core/ini_file.h"
@@ -30,6 +31,7 @@ constexpr std::string_view kSettingsExtension = ".ini";
 constexpr std::string_view kUserFolderName = "torakuni";
 constexpr std::string_view kUserFileName = "torakuni.ini";
 constexpr mode_t kNewFileMode = 0644;
+constexpr mode_t kUserFolderMode = 0700;
 constexpr int kSymlinkHopLimit = 40;
 constexpr int kTemporaryNameAttempts = 100;
 
@@ -99,13 +101,18 @@ fs::path ResolveLinks(fs::path path) {
   return path;
 }
 
-// The per-user folder is created on the first save.
+// The per-user folder, and its missing parents (~/.config may not exist yet),
+// are created on the first save, private to the user.
 void CreateUserFolderIfMissing(const fs::path& file) {
   const fs::path folder = file.parent_path();
   std::error_code error;
-  if (folder.filename() == kUserFolderName && !fs::exists(folder, error)) {
-    fs::create_directories(folder, error);
+  if (folder.filename() != kUserFolderName) return;
+  std::vector<fs::path> missing;
+  for (fs::path p = folder; p.has_relative_path() && !fs::exists(fs::symlink_status(p, error));
+       p = p.parent_path()) {
+    missing.push_back(p);
   }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) ::mkdir(it->c_str(), kUserFolderMode);
 }
 
 // Write-protected: no write bit for anyone (so even root is refused), or no
@@ -150,6 +157,18 @@ void SyncFolder(const fs::path& folder) {
 [[noreturn]] void FailWrite(const std::string& path, const std::string& temporaryPath) {
   ::unlink(temporaryPath.c_str());
   throw SettingsWriteError("Impossible d'écrire dans " + path);
+}
+
+// Writes the whole text to the temporary file, flushes it to the disk and
+// closes it; on any failure removes it and raises the write error.
+void WriteAndClose(FileHandle handle, std::string_view text, const std::string& path,
+                   const std::string& temporaryPath) {
+  const detail::SettingsSaveHooks& hooks = detail::SaveHooks();
+  if (!WriteAll(handle, text) || hooks.fsync(handle) != 0) {
+    hooks.close(handle);
+    FailWrite(path, temporaryPath);
+  }
+  if (hooks.close(handle) != 0) FailWrite(path, temporaryPath);
 }
 
 }  // namespace
@@ -229,13 +248,9 @@ int SaveSettings(const std::string& path, const QuizSettings& settings, const Ka
   const FileHandle handle = CreateTemporary(target, kNewFileMode, temporaryPath);
   if (handle == kInvalidHandle) return kNothingWritten;
   if (exists) ::fchmod(handle, old.st_mode & 07777);
+  WriteAndClose(handle, SettingsFileText(settings, grid), path, temporaryPath);
 
   const detail::SettingsSaveHooks& hooks = detail::SaveHooks();
-  if (!WriteAll(handle, SettingsFileText(settings, grid)) || hooks.fsync(handle) != 0) {
-    hooks.close(handle);
-    FailWrite(path, temporaryPath);
-  }
-  if (hooks.close(handle) != 0) FailWrite(path, temporaryPath);
   if (hooks.beforeRename && !hooks.beforeRename(temporaryPath)) return kNothingWritten;
   if (::rename(temporaryPath.c_str(), target.c_str()) != 0) FailWrite(path, temporaryPath);
   SyncFolder(target.parent_path());

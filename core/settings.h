@@ -26,12 +26,13 @@ class SettingsWriteError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// 0 when written; -2 with no message when the file or its folder cannot be
-// written. The old file is replaced only once the new one is complete: a failed
-// save leaves it byte for byte as it was.
-// A missing folder named "torakuni" (the per-user location, see
-// ResolveSettingsPath) is created first. A symbolic link is kept: the file it
-// points to is replaced.
+// 0 when written; -2 with no message when the file (write-protected: no write
+// bit at all, even for root) or its folder cannot be written. The file's folder
+// becomes the current directory first; when it cannot, its error box is shown
+// and the result is -2. A missing folder named "torakuni" (the per-user
+// location, see ResolveSettingsPath) is created before that. The old file is
+// replaced only once the new one is complete: a failed save leaves it byte for
+// byte as it was. A symbolic link is kept: the file it points to is replaced.
 int SaveSettings(const std::string& path, const QuizSettings& settings, const KanaGrid& grid);
 
 // Where the settings live: the file beside the executable (SettingsPathFor)

@@ -22,7 +22,7 @@ struct SettingsSaveHooks {
   std::function<bool(const std::string& temporaryPath)> beforeRename;
 };
 
-// The hooks in use; tests change them and restore them with RestoreDefaults.
+// The hooks in use; tests change them and restore them with RestoreDefaultSaveHooks.
 SettingsSaveHooks& SaveHooks();
 void RestoreDefaultSaveHooks();
 

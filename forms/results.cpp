@@ -1,8 +1,163 @@
-// Placeholder until the results dialog lands.
+// The results dialog of an exam: percentage, rank by era, wrong answers.
+
 #include "forms/results.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QPalette>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+#include <algorithm>
+#include <cstddef>
+
+#include "core/grade.h"
+#include "core/quiz_settings.h"
+#include "forms/uMain.h"
+#include "platform/richtext.h"
+
 TFrmResults* FrmResults = nullptr;
-TFrmResults::TFrmResults(QWidget* parent) : QDialog(parent) { setupUi(this); }
-void TFrmResults::FormShow() {}
-void TFrmResults::LBReponsesClick() {}
-void TFrmResults::BtnCloseClick() {}
-void TFrmResults::showEvent(QShowEvent* event) { QDialog::showEvent(event); }
+
+namespace {
+
+// Pixel heights of the dialog's large and fixed-pitch texts.
+constexpr int kScorePixels = 29;
+constexpr int kGradePixels = 19;
+constexpr int kListPixels = 13;
+// Thickness of the rule under the score (a sunken line drawn at the top).
+constexpr int kBevelLine = 2;
+// The kana of the selected wrong answer: centred document, 15 points.
+constexpr std::int32_t kKanaSelector = 2;
+constexpr std::int32_t kKanaSize = 30;
+// Choice selectors of AnswerText.
+constexpr std::uint8_t kQuestionSide = 0;
+constexpr std::uint8_t kAnswerSide = 1;
+
+void SetPixelFont(QWidget* widget, int pixels) {
+  QFont font = widget->font();
+  font.setPixelSize(pixels);
+  widget->setFont(font);
+}
+
+// A fixed-pitch face for the list and its heading, so the bars line up.
+void SetFixedPitchFont(QWidget* widget, int pixels) {
+  QFont font = widget->font();
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  font.setPixelSize(pixels);
+  widget->setFont(font);
+}
+
+void SetButtonFaceBackground(QWidget* widget) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+  widget->setPalette(palette);
+}
+
+// Lowers the label's pixel size until its text fits its width (never above
+// `pixels`), so a long score is shown whole.
+void FitText(QLabel* label, const QString& text, int pixels) {
+  QFont font = label->font();
+  const int available = label->contentsRect().width();
+  for (int size = pixels; size > 6; --size) {
+    font.setPixelSize(size);
+    if (QFontMetrics(font).horizontalAdvance(text) <= available) break;
+  }
+  label->setFont(font);
+  label->setText(text);
+}
+
+}  // namespace
+
+TFrmResults::TFrmResults(QWidget* parent) : QDialog(parent) {
+  setupUi(this);
+  // Fixed single border: system menu, minimise and close box, no maximise.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(width(), height());
+
+  SetPixelFont(LblScore, kScorePixels);
+  FitText(Label1, Label1->text(), kGradePixels);
+  SetPixelFont(LblGrade, kGradePixels);
+  SetFixedPitchFont(Label2, kListPixels);
+  SetFixedPitchFont(LBReponses, kListPixels);
+  SetButtonFaceBackground(LBReponses);
+  SetButtonFaceBackground(RichEdit1);
+  Bevel1->setFrameRect(QRect(0, 0, Bevel1->width(), kBevelLine));
+
+  // The heading starts where the rows' text starts, so that its bar stands
+  // over the bar of every row.
+  const int textMargin = LBReponses->style()->pixelMetric(QStyle::PM_FocusFrameHMargin,
+                                                          nullptr, LBReponses) + 1;
+  Label2->move(LBReponses->x() + LBReponses->frameWidth() + textMargin, Label2->y());
+
+  connect(BtnClose, &QPushButton::clicked, this, &TFrmResults::BtnCloseClick);
+  connect(LBReponses, &QListWidget::itemSelectionChanged, this,
+          &TFrmResults::LBReponsesClick);
+}
+
+void TFrmResults::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (event->spontaneous()) return;  // the window system re-showing it
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
+  FormShow();
+}
+
+// The dialog has no default button: Enter presses "&Fermer" only while the
+// button has the focus (it takes the key itself), so Enter held down from the
+// last answer cannot close the results unseen.
+void TFrmResults::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void TFrmResults::FormShow() {
+  Score = NbKanas < 1 ? 0 : torakuni::Percentage(Score, NbKanas);
+  FitText(LblScore, QString::fromStdString(torakuni::ScoreText(Score, Correct, NbKanas)),
+          kScorePixels);
+  FitText(LblGrade, QString::fromStdString(torakuni::GradeText(Score)), kGradePixels);
+
+  LBReponses->clear();
+  RowItem.fill(0);
+  if (FrmMain != nullptr) {
+    const auto& answers = FrmMain->Answers;
+    const std::size_t questions =
+        std::min(answers.size(), static_cast<std::size_t>(std::max(NbKanas, 0)));
+    int row = 0;
+    for (std::size_t j = 0; j < questions && row < static_cast<int>(RowItem.size()); ++j) {
+      const auto& answer = answers[j];
+      if (answer.expected == answer.given) continue;
+      LBReponses->addItem(
+          QString::fromStdString(torakuni::ResultRow(answer.given, answer.expected)));
+      RowItem[row++] = static_cast<std::int16_t>(j);
+    }
+  }
+  LBReponses->setFocus();
+}
+
+void TFrmResults::LBReponsesClick() {
+  const QList<QListWidgetItem*> selected = LBReponses->selectedItems();
+  if (selected.isEmpty() || FrmMain == nullptr) return;
+  const int row = LBReponses->row(selected.front());
+  if (row < 0 || row >= static_cast<int>(RowItem.size())) return;
+  const std::int32_t j = RowItem[row];
+  if (j < 0 || static_cast<std::size_t>(j) >= FrmMain->Items.size()) return;
+  const std::uint8_t side =
+      FrmMain->QuizSettings.Sens == torakuni::kRoumajiToKana ? kAnswerSide : kQuestionSide;
+  FrmMain->ShowRtf(RichEdit1, FrmMain->AnswerText(j, side), kKanaSelector, kKanaSize);
+}
+
+void TFrmResults::BtnCloseClick() {
+  accept();
+  if (FrmMain != nullptr) FrmMain->ResetDisplay();
+}

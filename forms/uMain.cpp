@@ -108,6 +108,11 @@ void TFrmMain::SetUpLook() {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFixedSize(kClientWidth, kClientHeight);
+  // The system sans stands in for a narrow bitmap face: its semi-condensed
+  // width keeps the configuration lines and the captions inside their places.
+  QFont windowFont = font();
+  windowFont.setStretch(QFont::SemiCondensed);
+  setFont(windowFont);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }

@@ -18,6 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
+// Successful short writes left before the injected "disk full".
+int writesBeforeDiskFull = 0;
+
 bool RunningAsRoot() { return ::geteuid() == 0; }
 
 KanaGrid FilledGrid() {
@@ -278,10 +281,9 @@ TEST_F(Settings, FailedWriteLeavesTheOldFileAndRaises) {
   const Case cases[] = {
       {"disk full after a few bytes",
        [](detail::SettingsSaveHooks& h) {
+         writesBeforeDiskFull = 1;
          h.write = [](int fd, const void* data, std::size_t size) -> ssize_t {
-           static bool first = true;
-           first = !first;
-           if (!first) return ::write(fd, data, size < 10 ? size : 10);
+           if (writesBeforeDiskFull-- > 0) return ::write(fd, data, size < 10 ? size : 10);
            errno = ENOSPC;
            return -1;
          };
@@ -385,6 +387,11 @@ TEST_F(Settings, SaveCreatesAMissingPerUserFolderOnly) {
   ASSERT_EQ(SaveSettings(user, Sample(), FilledGrid()), 0);
   EXPECT_EQ(ReadFile(user), SettingsFileText(Sample(), FilledGrid()));
   EXPECT_TRUE(boxes_.empty());
+  for (const char* created : {"config", "config/torakuni"}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(Path(created).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << created;
+  }
 
   EXPECT_EQ(SaveSettings(Path("config/other/torakuni.ini"), Sample(), FilledGrid()), -2);
   EXPECT_EQ(boxes_.size(), 1u);

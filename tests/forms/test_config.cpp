@@ -2,6 +2,8 @@
 // the close that validates and stores, and the trip from the main window.
 
 #include <QCheckBox>
+#include <QFile>
+#include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -320,7 +322,8 @@ class TestConfig : public QObject {
     QTest::addColumn<QString>("how");
     QTest::newRow("Ok") << "ok";
     QTest::newRow("Enter") << "enter";
-    QTest::newRow("close box") << "close";
+    QTest::newRow("close()") << "close";
+    QTest::newRow("close box") << "window";
     QTest::newRow("Escape") << "escape";
   }
   void everyCloseStoresTheSameBlock() {
@@ -329,6 +332,7 @@ class TestConfig : public QObject {
       if (how == "ok") dialog.BtnOk->click();
       else if (how == "enter") QTest::keyClick(dialog.EdAff, Qt::Key_Return);
       else if (how == "close") dialog.close();
+      else if (how == "window") dialog.windowHandle()->close();
       else QTest::keyClick(dialog.EdAff, Qt::Key_Escape);
     };
 
@@ -429,6 +433,58 @@ class TestConfig : public QObject {
     QCOMPARE(seen.text, kEmpty);
     QVERIFY(open);
     QCOMPARE(torakuni::CountSelected(main_->KanaTable), 0);
+  }
+
+  // "&Configuration" on the main window: the block goes in and comes back,
+  // the file is rewritten whole, and the display is reset.
+  void tripFromTheMainWindowWritesTheSettings() {
+    SelectFirst(0);
+    for (auto& cell : main_->KanaTable[1]) cell.selected = 1;  // ka ... kyo
+    main_->QuizSettings = Block(75, 11, 3, 21, 31, 6);
+    Tfrm_config* shown = nullptr;
+    QuizSettings received;
+    QWidget* modal = nullptr;
+    ModalWatcher watcher([&](QWidget* w) {
+      modal = w;
+      shown = frm_config;
+      received = frm_config->QuizSettings;
+      frm_config->RdbPoliceClair->click();
+      frm_config->BtnOk->click();
+    });
+    main_->BtnConfig->click();
+    QVERIFY(watcher.fired());
+    QVERIFY(shown != nullptr);
+    QCOMPARE(modal, static_cast<QWidget*>(shown));
+    QVERIFY(frm_config == nullptr);
+    QCOMPARE(received, Block(75, 11, 3, 21, 31, 6));
+    QuizSettings expected = Block(75, 11, 3, 20, 31, 6);
+    expected.NbKanas = 8;
+    QCOMPARE(main_->QuizSettings, expected);
+
+    QFile file(QString::fromStdString(settings_.path()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(file.readAll()).remove('\r').split('\n');
+    lines.removeAll(QString());
+    const QStringList written = {"[Param]",      "Alphabet=75",  "Mode=31",      "Aff=3",
+                                 "Niveau=6",     "Police=20",    "Sens=11",      "Table0100=ka",
+                                 "Table0101=ki", "Table0102=ku", "Table0103=ke", "Table0104=ko",
+                                 "Table0105=kya", "Table0106=kyu", "Table0107=kyo"};
+    QCOMPARE(lines, written);
+  }
+
+  void tripAbandonsARunningQuiz() {
+    main_->QuizSettings = Block(72, 11, 5, 20, 30, 6);
+    main_->QuizSettings.NbKanas = torakuni::kKanaCount;
+    main_->BtnLancer->setEnabled(true);
+    main_->BtnLancer->click();
+    QVERIFY(main_->LblInfo->text() != QStringLiteral("0/104"));  // a page is shown
+    QVERIFY(!main_->Items.empty());
+    ModalWatcher watcher([&](QWidget*) { frm_config->BtnOk->click(); });
+    main_->BtnConfig->click();
+    QVERIFY(watcher.fired());
+    QCOMPARE(main_->LblInfo->text(), QStringLiteral("0/104"));
+    QVERIFY(main_->Items.empty());
+    QVERIFY(!main_->TimExam->isActive());
   }
 
   void formActivateRunsOnEachDisplay() {

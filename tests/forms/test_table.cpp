@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 #include <vector>
 
@@ -249,7 +250,8 @@ class TestTable : public QObject {
     QTest::addColumn<QString>("how");
     QTest::newRow("Fermer") << "button";
     QTest::newRow("Enter") << "enter";
-    QTest::newRow("close box") << "close";
+    QTest::newRow("close()") << "close";
+    QTest::newRow("close box") << "window";
     QTest::newRow("Escape") << "escape";
   }
   void everyCloseStores() {
@@ -265,6 +267,7 @@ class TestTable : public QObject {
       if (how == "button") Button(dialog, "btn_valid")->click();
       else if (how == "enter") QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Return);
       else if (how == "close") dialog.close();
+      else if (how == "window") dialog.windowHandle()->close();
       else QTest::keyClick(&dialog, Qt::Key_Escape);
       stillOpen = dialog.isVisible();
       if (stillOpen) dialog.done(-1);

@@ -1,0 +1,104 @@
+#pragma once
+// Helpers for the window tests of a quiz: choose the configuration and the
+// kana, build a quiz by hand, and read what the displays should show.
+
+#include <QString>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/kana_table.h"
+#include "core/quiz.h"
+#include "core/quiz_settings.h"
+#include "forms/uMain.h"
+
+namespace torakuni::testing {
+
+// Row and column of the cell whose roumaji is `roumaji`.
+inline std::pair<int, int> CellOf(const KanaGrid& grid, std::string_view roumaji) {
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c)
+      if (grid[r][c].roumaji == roumaji) return {r, c};
+  throw std::invalid_argument("no cell for " + std::string(roumaji));
+}
+
+// Selects exactly the cells of `roumaji`, takes the configuration (NbKanas
+// counted from the selection) and puts the window in its idle state.
+inline void Configure(TFrmMain& main, QuizSettings settings,
+                      const std::vector<std::string>& roumaji) {
+  for (auto& row : main.KanaTable)
+    for (auto& cell : row) cell.selected = 0;
+  for (const auto& text : roumaji) {
+    const auto [r, c] = CellOf(main.KanaTable, text);
+    main.KanaTable[r][c].selected = 1;
+  }
+  settings.NbKanas = static_cast<std::int32_t>(roumaji.size());
+  main.QuizSettings = settings;
+  main.ResetDisplay();
+}
+
+// The first `count` kana of the table in row order ("a", "i", "u", ...).
+inline std::vector<std::string> FirstKana(int count) {
+  KanaGrid grid;
+  FillKanaTexts(grid);
+  std::vector<std::string> result;
+  for (const auto& row : grid)
+    for (const auto& cell : row)
+      if (cell.HasKana() && static_cast<int>(result.size()) < count)
+        result.push_back(cell.roumaji);
+  return result;
+}
+
+// A question on the cell of `roumaji`, asked in `alphabet` (72 or 75).
+inline QuizItem ItemFor(const KanaGrid& grid, std::string_view roumaji,
+                        std::uint8_t alphabet) {
+  const auto [r, c] = CellOf(grid, roumaji);
+  QuizItem item;
+  item.row = static_cast<std::uint8_t>(r);
+  item.col = static_cast<std::uint8_t>(c);
+  item.alphabet = alphabet;
+  return item;
+}
+
+// Puts a finished quiz in the main window, as the marking leaves it.
+inline void PutQuiz(TFrmMain& main, std::vector<QuizItem> items,
+                    std::vector<AnswerRecord> answers) {
+  main.QuizSettings.NbKanas = static_cast<std::int32_t>(items.size());
+  main.Items = std::move(items);
+  main.Answers = std::move(answers);
+}
+
+inline const KanaCell& CellOfItem(const TFrmMain& main, std::size_t i) {
+  const QuizItem& item = main.Items.at(i);
+  return main.KanaTable[item.row][item.col];
+}
+
+inline std::string RoumajiOf(const TFrmMain& main, std::size_t i) {
+  return CellOfItem(main, i).roumaji;
+}
+
+// The characters a display shows for a kana text made of "\u" escapes: one
+// character per escape (the apostrophe of a combined kana is not shown).
+inline QString KanaShown(const std::string& escapes) {
+  QString shown;
+  std::size_t at = 0;
+  while ((at = escapes.find("\\u", at)) != std::string::npos) {
+    at += 2;
+    char32_t code = 0;
+    while (at < escapes.size() && escapes[at] >= '0' && escapes[at] <= '9')
+      code = code * 10 + static_cast<char32_t>(escapes[at++] - '0');
+    shown += QString::fromUcs4(&code, 1);
+  }
+  return shown;
+}
+
+// A row of the wrong answers: the given text padded to 4 characters, "| ",
+// the expected text.
+inline QString WrongRow(const QString& given, const QString& expected) {
+  return given.leftJustified(4, u' ') + "| " + expected;
+}
+
+}  // namespace torakuni::testing

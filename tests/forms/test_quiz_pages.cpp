@@ -1,0 +1,351 @@
+// Quiz pages on the main window: paging forward and back, the expected
+// answers, the four choices, restarting, and how the window looks.
+
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include "forms/uMain.h"
+#include "platform/fonts.h"
+#include "platform/richtext.h"
+#include "tests/forms/gui_test_support.h"
+#include "tests/forms/main_window_test_support.h"
+
+using namespace torakuni;
+using namespace torakuni::testing;
+
+namespace {
+
+// The kana that the page display should show for items [first, last).
+QString ShownPage(const TFrmMain& w, int first, int last) {
+  QString shown;
+  for (int i = first; i < last; ++i) {
+    const QuizItem& item = w.Items[static_cast<std::size_t>(i)];
+    const KanaCell& cell = w.KanaTable[item.row][item.col];
+    shown += ShownKana(item.alphabet == kHiragana ? cell.hiragana : cell.katakana);
+  }
+  return shown;
+}
+
+QStringList Words(const QString& text) {
+  return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+QStringList Roumaji(const TFrmMain& w, int first, int last) {
+  QStringList words;
+  for (int i = first; i < last; ++i) {
+    const QuizItem& item = w.Items[static_cast<std::size_t>(i)];
+    words << QString::fromStdString(w.KanaTable[item.row][item.col].roumaji);
+  }
+  return words;
+}
+
+std::array<RichTextDisplay*, 4> Choices(const TFrmMain& w) {
+  return {w.LblRepK1, w.LblRepK2, w.LblRepK3, w.LblRepK4};
+}
+
+QString Caption(QString text) { return text.remove(QLatin1Char('&')); }
+
+}  // namespace
+
+class TestQuizPages : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { InstallFontSubstitutions(); }
+  void pagingForward_data();
+  void pagingForward();
+  void pagingBackFromTheLastPage();
+  void answersOfThePage();
+  void choicesShowTheQuizAlphabet_data();
+  void choicesShowTheQuizAlphabet();
+  void choicesInFreeModeMoveOnWithAnyButton();
+  void scriptedDrawAsksTheScriptedCell();
+  void lancerAgainRestarts();
+  void captionsFitAndPictures();
+};
+
+void TestQuizPages::pagingForward_data() {
+  QTest::addColumn<int>("count");
+  QTest::addColumn<int>("aff");
+  QTest::addColumn<QStringList>("infos");       // LblInfo after each page
+  QTest::addColumn<QList<bool>>("prevEnabled"); // BtnPrev after each page
+  QTest::newRow("10 by 3") << 10 << 3 << QStringList{"3/10", "6/10", "9/10", "10/10"}
+                           << QList<bool>{false, true, true, true};
+  QTest::newRow("4 by 3") << 4 << 3 << QStringList{"3/4", "4/4"} << QList<bool>{false, true};
+  QTest::newRow("one full page") << 5 << 5 << QStringList{"5/5"} << QList<bool>{false};
+  QTest::newRow("one short page") << 2 << 5 << QStringList{"2/2"} << QList<bool>{false};
+  QTest::newRow("one at a time") << 3 << 1 << QStringList{"1/3", "2/3", "3/3"}
+                                 << QList<bool>{false, true, true};
+}
+
+void TestQuizPages::pagingForward() {
+  QFETCH(int, count);
+  QFETCH(int, aff);
+  QFETCH(QStringList, infos);
+  QFETCH(QList<bool>, prevEnabled);
+  TempSettings folder;
+  Setup setup;
+  setup.aff = aff;
+  setup.cells = FirstKanaCells(count);
+  auto w = OpenWindow(folder, setup);
+  QVERIFY(w);
+
+  w->BtnLancer->click();
+  for (int page = 0; page < infos.size(); ++page) {
+    if (page > 0) w->BtnNext->click();
+    const int first = page * aff;
+    const int last = std::min(first + aff, count);
+    QCOMPARE(w->PageStart, first);
+    QCOMPARE(w->Position, last);
+    QCOMPARE(w->LblInfo->text(), infos[page]);
+    QCOMPARE(w->LblAff->PlainText(), ShownPage(*w, first, last));
+    QCOMPARE(w->BtnPrev->isEnabled(), prevEnabled[page]);
+    QCOMPARE(w->BtnNext->isEnabled(), page + 1 < infos.size());
+    QVERIFY(w->EdSaisie->text().isEmpty());
+  }
+  // Typed direction: the last page leaves "Vérifier" the default button.
+  QCOMPARE(w->DefaultButton(), w->BtnVerif);
+  // A click on the disabled button reads nothing past the last question.
+  w->BtnNext->click();
+  QCOMPARE(w->Position, count);
+}
+
+void TestQuizPages::pagingBackFromTheLastPage() {
+  TempSettings folder;
+  Setup setup;
+  setup.aff = 3;
+  setup.cells = FirstKanaCells(10);
+  auto w = OpenWindow(folder, setup);
+  QVERIFY(w);
+  w->BtnLancer->click();
+  for (int page = 1; page < 4; ++page) w->BtnNext->click();
+  QCOMPARE(w->LblInfo->text(), QStringLiteral("10/10"));
+
+  const struct {
+    int first;
+    const char* info;
+    bool prev;
+  } back[] = {{6, "9/10", true}, {3, "6/10", true}, {0, "3/10", false}};
+  for (const auto& step : back) {
+    w->BtnPrev->click();
+    QCOMPARE(w->PageStart, step.first);
+    QCOMPARE(w->LblInfo->text(), QString::fromLatin1(step.info));
+    QCOMPARE(w->LblAff->PlainText(), ShownPage(*w, step.first, step.first + 3));
+    QCOMPARE(w->BtnPrev->isEnabled(), step.prev);
+    QVERIFY(w->BtnNext->isEnabled());
+  }
+}
+
+void TestQuizPages::answersOfThePage() {
+  TempSettings folder;
+  Setup setup;
+  setup.aff = 3;
+  setup.cells = FirstKanaCells(10);
+  auto w = OpenWindow(folder, setup);
+  QVERIFY(w);
+
+  w->BtnRep->click();  // before any page: nothing to show
+  QVERIFY(w->LblRep->PlainText().isEmpty());
+
+  w->BtnLancer->click();
+  w->BtnRep->click();
+  QCOMPARE(Words(w->LblRep->PlainText()), Roumaji(*w, 0, 3));
+  w->BtnNext->click();
+  QVERIFY(w->LblRep->PlainText().isEmpty());  // a new page hides the answers
+  w->BtnNext->click();
+  w->BtnNext->click();
+  w->BtnRep->click();
+  QCOMPARE(Words(w->LblRep->PlainText()), Roumaji(*w, 9, 10));
+  w->BtnPrev->click();
+  QVERIFY(w->LblRep->PlainText().isEmpty());
+  w->BtnRep->click();
+  QCOMPARE(Words(w->LblRep->PlainText()), Roumaji(*w, 6, 9));
+}
+
+void TestQuizPages::choicesShowTheQuizAlphabet_data() {
+  QTest::addColumn<int>("alphabet");
+  QTest::newRow("hiragana") << 72;
+  QTest::newRow("katakana") << 75;
+  QTest::newRow("both") << 77;
+}
+
+void TestQuizPages::choicesShowTheQuizAlphabet() {
+  QFETCH(int, alphabet);
+  TempSettings folder;
+  Setup setup;
+  setup.alphabet = alphabet;
+  setup.sens = kRoumajiToKana;
+  setup.aff = 1;
+  setup.mode = kFreeMode;
+  setup.cells = FirstKanaCells(8);
+  auto w = OpenWindow(folder, setup);
+  QVERIFY(w);
+  w->BtnLancer->click();
+  QVERIFY(w->GpbSaisieK->isEnabled());
+  QCOMPARE(w->DefaultButton(), w->BtnLancer);
+
+  for (int question = 0; question < 8; ++question) {
+    if (question > 0) w->BtnNext->click();
+    const QuizItem& item = w->Items[static_cast<std::size_t>(question)];
+    if (alphabet != kBothAlphabets) QCOMPARE(int{item.alphabet}, alphabet);
+    const bool hiragana = item.alphabet == kHiragana;
+    QCOMPARE(w->LblAff->PlainText(), Roumaji(*w, question, question + 1).front());
+    const KanaCell& cell = w->KanaTable[item.row][item.col];
+    const QString right = ShownKana(hiragana ? cell.hiragana : cell.katakana);
+    int rightShown = 0;
+    for (RichTextDisplay* choice : Choices(*w)) {
+      const QString shown = choice->PlainText();
+      QVERIFY2(hiragana ? AllInRange(shown, kHiraganaFirst, kHiraganaLast)
+                        : AllInRange(shown, kKatakanaFirst, kKatakanaLast),
+               qPrintable(shown));
+      rightShown += shown == right ? 1 : 0;
+    }
+    QCOMPARE(rightShown, 1);
+  }
+  // The last question makes "Lancer!" the default button again.
+  QVERIFY(!w->BtnNext->isEnabled());
+  QCOMPARE(w->DefaultButton(), w->BtnLancer);
+}
+
+void TestQuizPages::choicesInFreeModeMoveOnWithAnyButton() {
+  TempSettings folder;
+  Setup setup;
+  setup.sens = kRoumajiToKana;
+  setup.aff = 1;
+  setup.cells = FirstKanaCells(5);
+  auto w = OpenWindow(folder, setup);
+  QVERIFY(w);
+  w->show();
+
+  // Idle: the group is disabled, so a click reaches nothing.
+  QTest::mouseClick(w->LblRepK1->viewport(), Qt::LeftButton);
+  QVERIFY(w->Items.empty());
+
+  w->BtnLancer->click();
+  const Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton, Qt::LeftButton};
+  const auto fields = Choices(*w);
+  for (int k = 0; k < 4; ++k) {
+    QTest::mouseClick(fields[static_cast<std::size_t>(k)]->viewport(), buttons[k]);
+    QCOMPARE(w->Position, k + 2);
+    QCOMPARE(w->LblInfo->text(), QStringLiteral("%1/5").arg(k + 2));
+  }
+  // On the last question clicks change nothing, and nothing was marked.
+  QTest::mouseClick(w->LblRepK2->viewport(), Qt::LeftButton);
+  QCOMPARE(w->Position, 5);
+  QCOMPARE(w->Correct, 0);
+  for (const auto& answer : w->Answers) QVERIFY(answer.given.empty() && answer.expected.empty());
+}
+
+void TestQuizPages::scriptedDrawAsksTheScriptedCell() {
+  TempSettings folder;
+  Setup setup;
+  setup.aff = 1;
+  setup.cells = FirstKanaCells(kKanaCount);
+  auto w = OpenWindow(folder, setup);
+  QVERIFY(w);
+  ScriptedRandom random({1, 0, 2, 1});  // "ka" first, then "shi"
+  w->SetRandomSource(&random);
+  w->BtnLancer->click();
+  w->SetRandomSource(nullptr);
+  QCOMPARE(w->Items.size(), std::size_t{kKanaCount});
+  QCOMPARE(Roumaji(*w, 0, 2), (QStringList{"ka", "shi"}));
+  QCOMPARE(w->LblAff->PlainText(), ShownKana(w->KanaTable[1][0].hiragana));
+}
+
+void TestQuizPages::lancerAgainRestarts() {
+  TempSettings folder;
+  Setup setup;
+  setup.aff = 3;
+  setup.cells = FirstKanaCells(10);
+  auto w = OpenWindow(folder, setup);
+  QVERIFY(w);
+  w->BtnLancer->click();
+  w->BtnNext->click();
+  QTest::keyClicks(w->EdSaisie, QStringLiteral("a i u"));
+  w->BtnVerif->click();
+  QCOMPARE(w->Position, 6);
+
+  w->BtnLancer->click();
+  QCOMPARE(w->PageStart, 0);
+  QCOMPARE(w->Position, 3);
+  QCOMPARE(w->Correct, 0);
+  QCOMPARE(w->LblInfo->text(), QStringLiteral("3/10"));
+  QCOMPARE(w->LblScore->text(), QStringLiteral("-"));
+  QVERIFY(!w->BtnPrev->isEnabled());
+  QVERIFY(w->BtnNext->isEnabled());
+  QCOMPARE(w->Items.size(), std::size_t{10});
+  int drawn = 0;
+  for (const auto& row : w->KanaTable) {
+    for (const auto& cell : row) drawn += cell.drawn;
+  }
+  QCOMPARE(drawn, 10);
+}
+
+void TestQuizPages::captionsFitAndPictures() {
+  // TORAKUNI_PICTURES_DIR, when set, receives the pictures of the window.
+  const QString pictures = qEnvironmentVariable("TORAKUNI_PICTURES_DIR");
+  const struct {
+    const char* file;
+    std::int32_t sens;
+    std::int32_t police;
+    std::int32_t alphabet;
+    std::int32_t mode;
+    bool start;
+  } shots[] = {
+      {"main-idle.png", kKanaToRoumaji, kGothic, kHiragana, kFreeMode, false},
+      {"page-kana-gothic.png", kKanaToRoumaji, kGothic, kHiragana, kFreeMode, true},
+      {"page-kana-mincho.png", kKanaToRoumaji, kMincho, kKatakana, kFreeMode, true},
+      {"page-choices.png", kRoumajiToKana, kGothic, kBothAlphabets, kTimedExamMode, true},
+  };
+  for (const auto& shot : shots) {
+    TempSettings folder;
+    Setup setup;
+    setup.sens = shot.sens;
+    setup.police = shot.police;
+    setup.alphabet = shot.alphabet;
+    setup.mode = shot.mode;
+    setup.aff = shot.sens == kRoumajiToKana ? 1 : 5;
+    setup.cells = FirstKanaCells(kKanaCount);
+    auto w = OpenWindow(folder, setup);
+    QVERIFY(w);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    if (shot.start) {
+      ScriptedRandom random({5, 5, 1, 6, 3, 1, 8, 2, 12, 0, 4, 7});  // combined kana on the page
+      w->SetRandomSource(&random);
+      w->BtnLancer->click();
+      w->SetRandomSource(nullptr);
+      w->TimExam->stop();
+      if (shot.sens == kKanaToRoumaji) {
+        QTest::keyClicks(w->EdSaisie, QStringLiteral("hya kyu chi"));
+        w->BtnVerif->click();
+        w->BtnRep->click();
+      }
+    }
+    for (auto* label : w->findChildren<QLabel*>()) {
+      const int needed = label->fontMetrics().horizontalAdvance(label->text());
+      QVERIFY2(needed <= label->width(), qPrintable(label->objectName() + ": " + label->text()));
+    }
+    for (auto* button : w->findChildren<QPushButton*>()) {
+      const int needed = button->fontMetrics().horizontalAdvance(Caption(button->text())) + 8;
+      QVERIFY2(needed <= button->width(), qPrintable(button->objectName()));
+    }
+    for (auto* group : w->findChildren<QGroupBox*>()) {
+      const int needed = group->fontMetrics().horizontalAdvance(group->title()) + 16;
+      QVERIFY2(needed <= group->width(), qPrintable(group->objectName()));
+    }
+    // The widest progress a quiz can show.
+    QVERIFY(w->LblInfo->fontMetrics().horizontalAdvance(QStringLiteral("104/104")) <= w->LblInfo->width());
+    const QPixmap picture = w->grab();
+    QCOMPARE(picture.size(), QSize(384, 296) * picture.devicePixelRatio());
+    if (!pictures.isEmpty()) QVERIFY(picture.save(QDir(pictures).filePath(QLatin1String(shot.file))));
+  }
+}
+
+QTEST_MAIN(TestQuizPages)
+#include "test_quiz_pages.moc"
