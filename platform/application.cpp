@@ -77,6 +77,8 @@ void Application::ScheduleFlush() {
 }
 
 void Application::FlushPending() {
+  // Called from inside an open box's loop: that box shows the rest once closed.
+  if (showing_) return;
   while (!pending_.isEmpty()) {
     ShowNow(pending_.takeFirst());
   }
