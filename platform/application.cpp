@@ -88,8 +88,8 @@ void Application::ShowNow(const QString& message) {
   if (quiet_) return;
   showing_ = true;
   try {
-    QMessageBox box(QMessageBox::Critical, applicationName(), message,
-                    QMessageBox::Ok, activeWindow());
+    QMessageBox box(QMessageBox::Critical, applicationName(), message, QMessageBox::Ok,
+                    activeWindow());
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     box.exec();
   } catch (...) {
@@ -98,6 +98,19 @@ void Application::ShowNow(const QString& message) {
   }
   showing_ = false;
   if (!pending_.isEmpty()) ScheduleFlush();
+}
+
+int RunGuarded(Application& app, const std::function<void()>& steps) {
+  try {
+    steps();
+  } catch (const std::exception& error) {
+    app.ShowException(QString::fromUtf8(error.what()));
+  } catch (...) {
+    app.ShowException(QString());
+  }
+  // Messages queued by the last events of the loop are shown too.
+  app.FlushPending();
+  return 0;
 }
 
 }  // namespace torakuni

@@ -98,8 +98,8 @@ void RichTextDisplay::LoadRtf(std::string_view rtf) {
         cursor.setCharFormat(format);
         continue;
       }
-      cursor.insertText(
-          QString::fromUcs4(run.text.data(), static_cast<qsizetype>(run.text.size())), format);
+      cursor.insertText(QString::fromUcs4(run.text.data(), static_cast<qsizetype>(run.text.size())),
+                        format);
     }
   }
   cursor.endEditBlock();
