@@ -131,6 +131,15 @@ void TestMainWindow::windowFrame() {
   QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
   QVERIFY(w.TimExam->parent() == &w);
   QCOMPARE(FrmMain, &w);
+  // Tab order of the controls that take the focus.
+  const QList<QWidget*> order = {w.EdSaisie, w.BtnVerif, w.BtnLancer, w.BtnNext,
+                                 w.BtnExit,  w.BtnConfig, w.BtnRep,  w.BtnPrev};
+  QList<QWidget*> chain;
+  for (QWidget* next = w.EdSaisie->nextInFocusChain(); chain.size() < order.size() - 1;
+       next = next->nextInFocusChain()) {
+    if (order.contains(next)) chain << next;
+  }
+  QCOMPARE(chain, order.mid(1));
   // The two input groups share one place.
   QCOMPARE(w.GpbSaisie->geometry(), QRect(8, 176, 369, 49));
   QCOMPARE(w.GpbSaisieK->geometry(), w.GpbSaisie->geometry());
