@@ -1,6 +1,8 @@
 // The read-only rich-text display on the program's own documents.
 
+#include <QApplication>
 #include <QFontInfo>
+#include <QMouseEvent>
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QSignalSpy>
@@ -193,8 +195,16 @@ class TestRichText : public QObject {
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.at(0).at(0).value<Qt::MouseButton>(), button);
     QTest::mouseRelease(display.viewport(), button);
-    QTest::mouseDClick(display.viewport(), button);
-    QVERIFY(spy.size() >= 2);
+    // The double-click event that replaces a double click's second press is
+    // not another mouse-down.
+    const QPointF centre = QRectF(display.viewport()->rect()).center();
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, centre,
+                            display.viewport()->mapToGlobal(centre), button, button,
+                            Qt::NoModifier);
+    QApplication::sendEvent(display.viewport(), &doubleClick);
+    QCOMPARE(spy.size(), 1);
+    QTest::mousePress(display.viewport(), button);
+    QCOMPARE(spy.size(), 2);
     QVERIFY(!display.textCursor().hasSelection());
     QCOMPARE(display.PlainText(), QString::fromUtf8("か"));
   }
