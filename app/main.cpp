@@ -1,10 +1,10 @@
 // Entry point: the application object, the main window, the message loop.
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdlib>
-#include <exception>
 #include <memory>
 #include <string>
 
@@ -41,21 +41,16 @@ int main(int argc, char** argv) {
   torakuni::Application app(argc, argv);
   torakuni::InstallFontSubstitutions();
   torakuni::InstallErrorBoxes();
-  try {
-    // Declared after the application object, so it goes before it.
-    std::unique_ptr<TFrmMain> window;
+  return torakuni::RunGuarded(app, [&app] {
+    // The file system's own bytes, whatever the locale.
+    const std::string executable =
+        QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
     const std::string settingsPath = torakuni::ResolveSettingsPath(
-        QCoreApplication::applicationFilePath().toStdString(),
-        Environment("XDG_CONFIG_HOME"), Environment("HOME"));
-    window = std::make_unique<TFrmMain>(settingsPath);
+        executable, Environment("XDG_CONFIG_HOME"), Environment("HOME"));
+    // Created after the application object and gone before it.
+    const auto window = std::make_unique<TFrmMain>(settingsPath);
     window->show();
     WarnAboutKanaFonts(window.get());
     app.exec();
-  } catch (const std::exception& error) {
-    app.ShowException(QString::fromUtf8(error.what()));
-  } catch (...) {
-    app.ShowException(QString());
-  }
-  app.FlushPending();
-  return 0;
+  });
 }

@@ -3,6 +3,7 @@
 #include "forms/results.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QPalette>
@@ -107,6 +108,17 @@ void TFrmResults::showEvent(QShowEvent* event) {
     move(frame.topLeft());
   }
   FormShow();
+}
+
+// The dialog has no default button: Enter presses "&Fermer" only while the
+// button has the focus (it takes the key itself), so Enter held down from the
+// last answer cannot close the results unseen.
+void TFrmResults::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void TFrmResults::FormShow() {

@@ -23,7 +23,8 @@ class TFrmResults : public QDialog, public Ui::FrmResults {
   void BtnCloseClick();
 
  protected:
-  void showEvent(QShowEvent* event) override;
+  void showEvent(QShowEvent* event) override;  // runs FormShow
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The results dialog while it is shown.

@@ -77,6 +77,8 @@ void Application::ScheduleFlush() {
 }
 
 void Application::FlushPending() {
+  // Called from inside an open box's loop: that box shows the rest once closed.
+  if (showing_) return;
   while (!pending_.isEmpty()) {
     ShowNow(pending_.takeFirst());
   }
@@ -88,8 +90,8 @@ void Application::ShowNow(const QString& message) {
   if (quiet_) return;
   showing_ = true;
   try {
-    QMessageBox box(QMessageBox::Critical, applicationName(), message,
-                    QMessageBox::Ok, activeWindow());
+    QMessageBox box(QMessageBox::Critical, applicationName(), message, QMessageBox::Ok,
+                    activeWindow());
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     box.exec();
   } catch (...) {
@@ -98,6 +100,19 @@ void Application::ShowNow(const QString& message) {
   }
   showing_ = false;
   if (!pending_.isEmpty()) ScheduleFlush();
+}
+
+int RunGuarded(Application& app, const std::function<void()>& steps) {
+  try {
+    steps();
+  } catch (const std::exception& error) {
+    app.ShowException(QString::fromUtf8(error.what()));
+  } catch (...) {
+    app.ShowException(QString());
+  }
+  // Messages queued by the last events of the loop are shown too.
+  app.FlushPending();
+  return 0;
 }
 
 }  // namespace torakuni

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace torakuni {
 
@@ -44,5 +45,10 @@ class Application : public QApplication {
   bool flushScheduled_ = false;
   bool showing_ = false;
 };
+
+// Runs the entry point's steps (creating the main window, running the loop).
+// An exception that escapes them is shown by the exception display, with an
+// empty message when it is not a std::exception. Returns the exit code: 0.
+int RunGuarded(Application& app, const std::function<void()>& steps);
 
 }  // namespace torakuni

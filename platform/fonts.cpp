@@ -4,8 +4,8 @@
 #include <QFontInfo>
 #include <QRawFont>
 #include <QStringList>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "core/kana_table.h"
 
@@ -16,10 +16,10 @@ namespace {
 // Japanese faces found on Debian and its derivatives, the IPA ones first:
 // they are the ones the set-up script installs.
 const QStringList kGothicFaces = {
-    QStringLiteral("IPAGothic"),         QStringLiteral("IPAPGothic"),
-    QStringLiteral("Noto Sans CJK JP"),  QStringLiteral("Source Han Sans JP"),
-    QStringLiteral("VL Gothic"),         QStringLiteral("TakaoGothic"),
-    QStringLiteral("TakaoPGothic"),      QStringLiteral("Sazanami Gothic"),
+    QStringLiteral("IPAGothic"),           QStringLiteral("IPAPGothic"),
+    QStringLiteral("Noto Sans CJK JP"),    QStringLiteral("Source Han Sans JP"),
+    QStringLiteral("VL Gothic"),           QStringLiteral("TakaoGothic"),
+    QStringLiteral("TakaoPGothic"),        QStringLiteral("Sazanami Gothic"),
     QStringLiteral("Droid Sans Fallback"),
 };
 const QStringList kMinchoFaces = {
@@ -42,7 +42,7 @@ const QString kMinchoName = QStringLiteral("MS Mincho");
 // The code points of the table's 104 kana, hiragana then katakana, read from
 // their escapes ("\u12365'\u12419").
 std::u32string TableKana() {
-  KanaGrid grid{};
+  KanaGrid grid;
   FillKanaTexts(grid);
   std::u32string kana;
   const auto addEscapes = [&kana](const std::string& text) {
@@ -74,8 +74,8 @@ void InstallFontSubstitutions() {
   QFont::insertSubstitutions(kMinchoName, kMinchoFaces + kGothicFaces);
 
   const QString sans = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-  for (const QString& name : {QStringLiteral("MS Sans Serif"),
-                              QStringLiteral("Microsoft Sans Serif")}) {
+  for (const QString& name :
+       {QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif")}) {
     QFont::insertSubstitution(name, sans);
   }
 
@@ -99,7 +99,8 @@ QString MissingKana(const QFont& font) {
 
 QString KanaFontProblem(const QFont& gothic, const QFont& mincho) {
   QStringList problems;
-  for (const auto& [name, font] : {std::pair{kGothicName, gothic}, std::pair{kMinchoName, mincho}}) {
+  for (const auto& [name, font] :
+       {std::pair{kGothicName, gothic}, std::pair{kMinchoName, mincho}}) {
     QString missing = MissingKana(font);
     if (missing.isEmpty()) continue;
     if (missing.size() > kMissingShown) missing = missing.left(kMissingShown) + QChar(0x2026);

@@ -98,8 +98,8 @@ void RichTextDisplay::LoadRtf(std::string_view rtf) {
         cursor.setCharFormat(format);
         continue;
       }
-      cursor.insertText(
-          QString::fromUcs4(run.text.data(), static_cast<qsizetype>(run.text.size())), format);
+      cursor.insertText(QString::fromUcs4(run.text.data(), static_cast<qsizetype>(run.text.size())),
+                        format);
     }
   }
   cursor.endEditBlock();
@@ -114,10 +114,10 @@ void RichTextDisplay::mousePressEvent(QMouseEvent* event) {
   emit mouseDown(event->button());
 }
 
-void RichTextDisplay::mouseDoubleClickEvent(QMouseEvent* event) {
-  event->accept();
-  emit mouseDown(event->button());
-}
+// The second press of a double click arrives as a double-click event: it is
+// not a new mouse-down, so a learner's habitual double click answers once
+// instead of also answering the next question under the pointer.
+void RichTextDisplay::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
 
 // Nothing to select or drag.
 void RichTextDisplay::mouseMoveEvent(QMouseEvent* event) { event->accept(); }

@@ -194,6 +194,16 @@ class ExamsTest : public QObject {
     QCOMPARE(main_->Items.size(), std::size_t{6});
     QVERIFY(!main_->BtnVerif->isEnabled());
     QCOMPARE(main_->DefaultButton(), main_->BtnLancer);
+
+    // The choices are still live: a click marks the last question again and
+    // opens the results again.
+    ResultsSeen again;
+    const auto second = ReadResults(again);
+    ClickChoice(SlotOf(5, true));
+    QVERIFY(again.seen);
+    QCOMPARE(again.score, QString("Score: 100% (6/6)"));
+    QCOMPARE(again.rows, seen.rows);
+    VerifyIdle();
   }
 
   void timedClockSequenceAndPoints() {

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "core/config_check.h"
+#include "forms/config.h"
 #include "forms/uMain.h"
 #include "platform/richtext.h"
 #include "tests/forms/gui_test_support.h"
@@ -68,6 +69,7 @@ class TestMainWindow : public QObject {
   void refusedQuizStart_data();
   void refusedQuizStart();
   void selectedCellWithoutKanaIsNotAsked();
+  void configurationTripSavesAndResets();
 };
 
 void TestMainWindow::controlsExistWithTheirParents_data() {
@@ -129,6 +131,15 @@ void TestMainWindow::windowFrame() {
   QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
   QVERIFY(w.TimExam->parent() == &w);
   QCOMPARE(FrmMain, &w);
+  // Tab order of the controls that take the focus.
+  const QList<QWidget*> order = {w.EdSaisie, w.BtnVerif, w.BtnLancer, w.BtnNext,
+                                 w.BtnExit,  w.BtnConfig, w.BtnRep,  w.BtnPrev};
+  QList<QWidget*> chain;
+  for (QWidget* next = w.EdSaisie->nextInFocusChain(); chain.size() < order.size() - 1;
+       next = next->nextInFocusChain()) {
+    if (order.contains(next)) chain << next;
+  }
+  QCOMPARE(chain, order.mid(1));
   // The two input groups share one place.
   QCOMPARE(w.GpbSaisie->geometry(), QRect(8, 176, 369, 49));
   QCOMPARE(w.GpbSaisieK->geometry(), w.GpbSaisie->geometry());
@@ -454,6 +465,51 @@ void TestMainWindow::selectedCellWithoutKanaIsNotAsked() {
   QCOMPARE(w->LblInfo->text(), QStringLiteral("2/2"));
   QVERIFY(!w->BtnNext->isEnabled());
   for (const auto& item : w->Items) QVERIFY(w->KanaTable[item.row][item.col].HasKana());
+}
+
+void TestMainWindow::configurationTripSavesAndResets() {
+  TempSettings folder;
+  Setup setup;
+  setup.mode = kTimedExamMode;
+  setup.aff = 3;
+  setup.cells = FirstKanaCells(10);
+  auto w = OpenWindow(folder, setup);
+  QVERIFY(w);
+  w->show();
+  w->BtnLancer->click();
+  QVERIFY(w->TimExam->isActive());
+
+  bool clockStopped = false;
+  bool blockCopiedIn = false;
+  ModalWatcher watcher(
+      [&](QWidget* modal) {
+        auto* dialog = qobject_cast<Tfrm_config*>(modal);
+        if (dialog == nullptr || frm_config != dialog) {
+          modal->close();
+          return;
+        }
+        clockStopped = !FrmMain->TimExam->isActive();
+        blockCopiedIn = dialog->QuizSettings == FrmMain->QuizSettings;
+        dialog->RdbModeExam->click();
+        dialog->BtnOk->click();
+      },
+      w.get());
+  w->BtnConfig->click();
+  QVERIFY(watcher.fired());
+  QVERIFY(clockStopped);
+  QVERIFY(blockCopiedIn);
+  QVERIFY(frm_config == nullptr);
+
+  // The dialog's block is back, shown, and saved; the quiz was abandoned.
+  QCOMPARE(w->QuizSettings.Mode, kExamMode);
+  QCOMPARE(w->LblCtrl->text(), QStringLiteral("Examen"));
+  CheckIdle(*w);
+  QCOMPARE(w->focusWidget(), w->BtnLancer);
+  QFile file(QString::fromStdString(folder.path()));
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray saved = file.readAll();
+  QVERIFY2(saved.contains("Mode=31"), saved.constData());
+  QVERIFY(saved.contains("Aff=3"));
 }
 
 QTEST_MAIN(TestMainWindow)

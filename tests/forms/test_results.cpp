@@ -226,6 +226,19 @@ class ResultsTest : public QObject {
     if (!path.isEmpty()) QVERIFY(image.save(path));
   }
 
+  void enterClosesOnlyFromTheButton() {
+    PutAnswers(FirstKana(12), {"x"});
+    const auto dialog = ShowResults(11, 11, 12);
+    QTest::keyClick(dialog->LBReponses, Qt::Key_Return);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(main_->Items.size(), std::size_t{12});
+    dialog->BtnClose->setFocus();
+    QTest::keyClick(dialog->BtnClose, Qt::Key_Return);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->result(), int{QDialog::Accepted});
+    QVERIFY(main_->Items.empty());
+  }
+
   void closeButtonResetsTheMainWindow_data() {
     QTest::addColumn<bool>("byFermer");
     QTest::addColumn<bool>("byEscape");

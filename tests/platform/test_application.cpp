@@ -51,8 +51,9 @@ class TestApplication : public QObject {
     QTest::addColumn<bool>("standard");
     QTest::addColumn<QString>("thrown");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("std::exception") << true << QString::fromUtf8("'x' n'est pas une valeur entière correcte")
-                                    << QString::fromUtf8("'x' n'est pas une valeur entière correcte");
+    QTest::newRow("std::exception")
+        << true << QString::fromUtf8("'x' n'est pas une valeur entière correcte")
+        << QString::fromUtf8("'x' n'est pas une valeur entière correcte");
     QTest::newRow("anything else") << false << QString() << QString();
   }
   void slotExceptionIsShownOnceAndTheLoopGoesOn() {
@@ -100,6 +101,36 @@ class TestApplication : public QObject {
     QCOMPARE(newlyShown(), QStringList{QStringLiteral("au démarrage")});
   }
 
+  void entryPointShowsWhatEscapesAndReturnsZero_data() {
+    QTest::addColumn<int>("kind");  // 0 nothing thrown, 1 std::exception, 2 other
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("normal end") << 0 << QStringList{};
+    QTest::newRow("std::exception") << 1 << QStringList{QStringLiteral("création impossible")};
+    QTest::newRow("anything else") << 2 << QStringList{QString()};
+  }
+  void entryPointShowsWhatEscapesAndReturnsZero() {
+    QFETCH(int, kind);
+    QFETCH(QStringList, shown);
+    bool ran = false;
+    const int code = torakuni::RunGuarded(*app(), [kind, &ran] {
+      ran = true;
+      if (kind == 1) throw std::runtime_error("création impossible");
+      if (kind == 2) throw 3.5;
+    });
+    QVERIFY(ran);
+    QCOMPARE(code, 0);
+    QCOMPARE(newlyShown(), shown);
+  }
+
+  void entryPointShowsWhatTheLastEventsQueued() {
+    Thrower thrower;
+    torakuni::RunGuarded(*app(), [&thrower] {
+      QEvent event(QEvent::User);
+      QCoreApplication::sendEvent(&thrower, &event);  // no loop runs after it
+    });
+    QCOMPARE(newlyShown(), QStringList{QStringLiteral("boom")});
+  }
+
   // With real boxes: caption, icon, one "OK"; an exception raised while a
   // box is open waits for it instead of opening a box on top of it.
   void boxShowsTheMessageAndExceptionsWaitForIt() {
@@ -134,11 +165,10 @@ class TestApplication : public QObject {
       QCoreApplication::sendEvent(&second, &event);
       QCoreApplication::processEvents();
       seen.last().otherBoxOnTop = QApplication::activeModalWidget() != w;
-      secondWatcher = std::make_unique<torakuni::testing::ModalWatcher>(
-          [&](QWidget* w2) {
-            record(w2);
-            static_cast<QMessageBox*>(w2)->accept();
-          });
+      secondWatcher = std::make_unique<torakuni::testing::ModalWatcher>([&](QWidget* w2) {
+        record(w2);
+        static_cast<QMessageBox*>(w2)->accept();
+      });
       static_cast<QMessageBox*>(w)->accept();
     });
     QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));

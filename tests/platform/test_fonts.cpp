@@ -43,7 +43,8 @@ class TestFonts : public QObject {
     QCOMPARE(QFontInfo(font).family().toLower(), expected.toLower());
     QCOMPARE(torakuni::MissingKana(font), QString());
     const QFontMetrics metrics(font);
-    for (const char32_t kana : {U'か', U'ゃ', U'ゅ', U'ょ', U'ん', U'カ', U'ャ', U'ュ', U'ョ', U'ン'}) {
+    for (const char32_t kana :
+         {U'か', U'ゃ', U'ゅ', U'ょ', U'ん', U'カ', U'ャ', U'ュ', U'ョ', U'ン'}) {
       QVERIFY(metrics.inFontUcs4(kana));
     }
   }
@@ -87,7 +88,8 @@ class TestFonts : public QObject {
   }
 
   void kanaCheckIsQuietWhenTheFacesAreFine() {
-    if (FirstInstalledSubstitute(kGothic).isEmpty() || FirstInstalledSubstitute(kMincho).isEmpty()) {
+    if (FirstInstalledSubstitute(kGothic).isEmpty() ||
+        FirstInstalledSubstitute(kMincho).isEmpty()) {
       QSKIP("no Japanese face installed");
     }
     QCOMPARE(torakuni::KanaFontProblem(), QString());

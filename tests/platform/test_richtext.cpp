@@ -1,6 +1,8 @@
 // The read-only rich-text display on the program's own documents.
 
+#include <QApplication>
 #include <QFontInfo>
+#include <QMouseEvent>
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QSignalSpy>
@@ -70,14 +72,13 @@ class TestRichText : public QObject {
     QTest::newRow("kana page, Mincho")
         << torakuni::kMincho << QString::fromStdString(kKanaPage) << kKanaSelector << kPageSize
         << QString::fromUtf8("かきゃく");
-    QTest::newRow("katakana choice")
-        << torakuni::kGothic << "\\u12461'\\u12515" << kKanaSelector << 35
-        << QString::fromUtf8("キャ");
+    QTest::newRow("katakana choice") << torakuni::kGothic << "\\u12461'\\u12515" << kKanaSelector
+                                     << 35 << QString::fromUtf8("キャ");
     QTest::newRow("roumaji page keeps single blanks")
         << torakuni::kGothic << "ka ki ku" << kRoumajiSelector << kPageSize << "ka ki ku";
     QTest::newRow("kana answers show two blanks")
-        << torakuni::kGothic << "\\u12363    \\u12365'\\u12419    " << kKanaSelector
-        << kAnswerSize << QString::fromUtf8("か  きゃ  ");
+        << torakuni::kGothic << "\\u12363    \\u12365'\\u12419    " << kKanaSelector << kAnswerSize
+        << QString::fromUtf8("か  きゃ  ");
     QTest::newRow("roumaji answers show two blanks")
         << torakuni::kGothic << "ka  kya  " << kRoumajiSelector << kAnswerSize << "ka  kya  ";
     QTest::newRow("empty page") << torakuni::kGothic << "" << kRoumajiSelector << kPageSize << "";
@@ -122,8 +123,9 @@ class TestRichText : public QObject {
 
   void otherAlignmentsAndParagraphs() {
     RichTextDisplay display;
-    display.LoadRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Courier New;}}\\f0\\qr droite\\par\\pard\\qj "
-                    "deux\\par\\pard gauche\\par}");
+    display.LoadRtf(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Courier New;}}\\f0\\qr droite\\par\\pard\\qj "
+        "deux\\par\\pard gauche\\par}");
     QCOMPARE(display.PlainText(), QStringLiteral("droite\ndeux\ngauche"));
     const QTextBlock first = display.document()->firstBlock();
     QCOMPARE(first.blockFormat().alignment(), Qt::AlignRight);
@@ -156,8 +158,10 @@ class TestRichText : public QObject {
     QTest::newRow("giant size") << QByteArray("{\\rtf1\\fs2147483647 grand}");
     QTest::newRow("negative size") << QByteArray("{\\rtf1\\fs-40 petit}");
     QTest::newRow("unclosed font table") << QByteArray("{\\rtf1{\\fonttbl{\\f0 MS Gothic");
-    QTest::newRow("binary") << QByteArray("\x00\xff{\\\x01\\'zz\\'4", 14);
-    QTest::newRow("many paragraphs") << QByteArray("{\\rtf1 ") + QByteArray("a\\par ").repeated(2000);
+    static constexpr char kBinary[] = "\x00\xff{\\\x01\\'zz\\'4";
+    QTest::newRow("binary") << QByteArray(kBinary, sizeof kBinary - 1);
+    QTest::newRow("many paragraphs")
+        << QByteArray("{\\rtf1 ") + QByteArray("a\\par ").repeated(2000);
   }
   void malformedDocumentsDoNotBreakIt() {
     QFETCH(QByteArray, rtf);
@@ -165,8 +169,10 @@ class TestRichText : public QObject {
     display.resize(289, 33);
     display.LoadRtf(std::string_view(rtf.constData(), static_cast<std::size_t>(rtf.size())));
     const QString text = display.PlainText();
-    QCOMPARE(text, QString::fromStdU32String(torakuni::ParseRtf(std::string_view(
-                       rtf.constData(), static_cast<std::size_t>(rtf.size()))).PlainText())
+    QCOMPARE(text, QString::fromStdU32String(
+                       torakuni::ParseRtf(
+                           std::string_view(rtf.constData(), static_cast<std::size_t>(rtf.size())))
+                           .PlainText())
                        .left(text.size()));
     QVERIFY(!display.grab().isNull());
   }
@@ -189,8 +195,16 @@ class TestRichText : public QObject {
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.at(0).at(0).value<Qt::MouseButton>(), button);
     QTest::mouseRelease(display.viewport(), button);
-    QTest::mouseDClick(display.viewport(), button);
-    QVERIFY(spy.size() >= 2);
+    // The double-click event that replaces a double click's second press is
+    // not another mouse-down.
+    const QPointF centre = QRectF(display.viewport()->rect()).center();
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, centre,
+                            display.viewport()->mapToGlobal(centre), button, button,
+                            Qt::NoModifier);
+    QApplication::sendEvent(display.viewport(), &doubleClick);
+    QCOMPARE(spy.size(), 1);
+    QTest::mousePress(display.viewport(), button);
+    QCOMPARE(spy.size(), 2);
     QVERIFY(!display.textCursor().hasSelection());
     QCOMPARE(display.PlainText(), QString::fromUtf8("か"));
   }
