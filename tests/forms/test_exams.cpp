@@ -13,6 +13,7 @@
 #include "forms/results.h"
 #include "forms/uMain.h"
 #include "platform/application.h"
+#include "platform/fonts.h"
 #include "platform/richtext.h"
 
 using torakuni::QuizSettings;
@@ -318,6 +319,8 @@ class ExamsTest : public QObject {
 
 int main(int argc, char** argv) {
   torakuni::Application app(argc, argv);
+  // The faces the program itself uses (fixed pitch for the list of answers).
+  torakuni::InstallFontSubstitutions();
   ExamsTest test;
   return QTest::qExec(&test, argc, argv);
 }

@@ -11,6 +11,7 @@
 #include "core/config_check.h"
 #include "forms/config.h"
 #include "forms/uMain.h"
+#include "platform/fonts.h"
 #include "platform/richtext.h"
 #include "tests/forms/gui_test_support.h"
 #include "tests/forms/main_window_test_support.h"
@@ -53,6 +54,9 @@ class TestMainWindow : public QObject {
   Q_OBJECT
 
  private slots:
+  // The faces the program itself uses, so the layout checks see what a learner sees.
+  void initTestCase() { torakuni::InstallFontSubstitutions(); }
+
   void controlsExistWithTheirParents_data();
   void controlsExistWithTheirParents();
   void windowFrame();

@@ -11,6 +11,7 @@
 #include "forms/results.h"
 #include "forms/uMain.h"
 #include "platform/application.h"
+#include "platform/fonts.h"
 #include "platform/richtext.h"
 
 using torakuni::AnswerRecord;
@@ -287,6 +288,8 @@ class ResultsTest : public QObject {
 
 int main(int argc, char** argv) {
   torakuni::Application app(argc, argv);
+  // The faces the program itself uses (fixed pitch for the list of answers).
+  torakuni::InstallFontSubstitutions();
   ResultsTest test;
   return QTest::qExec(&test, argc, argv);
 }
