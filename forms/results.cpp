@@ -16,9 +16,12 @@
 #include "core/grade.h"
 #include "core/quiz_settings.h"
 #include "forms/uMain.h"
+#include "platform/fonts.h"
 #include "platform/richtext.h"
 
 TFrmResults* FrmResults = nullptr;
+
+using torakuni::SetPixelFont;
 
 namespace {
 
@@ -34,12 +37,6 @@ constexpr std::int32_t kKanaSize = 30;
 // Choice selectors of AnswerText.
 constexpr std::uint8_t kQuestionSide = 0;
 constexpr std::uint8_t kAnswerSide = 1;
-
-void SetPixelFont(QWidget* widget, int pixels) {
-  QFont font = widget->font();
-  font.setPixelSize(pixels);
-  widget->setFont(font);
-}
 
 // A fixed-pitch face for the list and its heading, so the bars line up.
 void SetFixedPitchFont(QWidget* widget, int pixels) {

@@ -18,6 +18,7 @@
 #include "forms/config.h"
 #include "forms/results.h"
 #include "platform/dialogs.h"
+#include "platform/fonts.h"
 #include "platform/richtext.h"
 
 TFrmMain* FrmMain = nullptr;
@@ -69,12 +70,6 @@ class ScopedDialog {
   Dialog*& global_;
   std::unique_ptr<Dialog> dialog_;
 };
-
-void SetPixelFont(QWidget* widget, int pixels) {
-  QFont font = widget->font();
-  font.setPixelSize(pixels);
-  widget->setFont(font);
-}
 
 // The display takes the colour of the window behind it.
 void UseButtonFace(RichTextDisplay* display) {

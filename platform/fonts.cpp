@@ -4,6 +4,7 @@
 #include <QFontInfo>
 #include <QRawFont>
 #include <QStringList>
+#include <QWidget>
 #include <string>
 #include <utility>
 
@@ -117,6 +118,12 @@ QString KanaFontProblem(const QFont& gothic, const QFont& mincho) {
 QString KanaFontProblem() {
   static const QString problem = KanaFontProblem(QFont(kGothicName), QFont(kMinchoName));
   return problem;
+}
+
+void SetPixelFont(QWidget* widget, int pixels) {
+  QFont font = widget->font();
+  font.setPixelSize(pixels);
+  widget->setFont(font);
 }
 
 }  // namespace torakuni

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QString>
 
+class QWidget;
+
 namespace torakuni {
 
 // "MS Gothic" -> IPAGothic, "MS Mincho" -> IPAMincho (then any Japanese CJK
@@ -22,5 +24,9 @@ QString KanaFontProblem(const QFont& gothic, const QFont& mincho);
 // The kana of the table (hiragana and katakana) that the face `font` resolves
 // to cannot show, in table order; empty when it shows them all.
 QString MissingKana(const QFont& font);
+
+// Gives a widget its own font at a height in pixels (the windows size their
+// large labels in pixels, as their design does).
+void SetPixelFont(QWidget* widget, int pixels);
 
 }  // namespace torakuni
