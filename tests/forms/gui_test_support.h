@@ -85,4 +85,20 @@ struct TempSettings {
   }
 };
 
+// The characters that a display shows for a kana text ("\u12365'\u12419"):
+// one character per escape; the apostrophe of a combined kana is the first
+// escape's fallback and is not shown.
+inline QString ShownKana(const std::string& escapes) {
+  QString shown;
+  std::size_t at = 0;
+  while ((at = escapes.find("\\u", at)) != std::string::npos) {
+    at += 2;
+    char32_t code = 0;
+    while (at < escapes.size() && escapes[at] >= '0' && escapes[at] <= '9')
+      code = code * 10 + static_cast<char32_t>(escapes[at++] - '0');
+    shown += QString::fromUcs4(&code, 1);
+  }
+  return shown;
+}
+
 }  // namespace torakuni::testing

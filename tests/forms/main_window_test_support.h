@@ -8,7 +8,6 @@
 #include <deque>
 #include <memory>
 #include <random>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,7 +35,7 @@ struct Setup {
 
 // The first n cells that hold a kana, row by row.
 inline std::vector<Cell> FirstKanaCells(int n) {
-  KanaGrid grid{};
+  KanaGrid grid;
   FillKanaTexts(grid);
   std::vector<Cell> cells;
   for (int r = 0; r < kRows && static_cast<int>(cells.size()) < n; ++r) {
@@ -88,18 +87,6 @@ class ScriptedRandom final : public RandomSource {
   std::deque<std::int32_t> script_;
   std::mt19937 engine_{12345};
 };
-
-// The characters that a display shows for a kana text ("\u12365'\u12419"):
-// each escape's code point; the apostrophe is the escape's fallback and is skipped.
-inline QString ShownKana(const std::string& escapes) {
-  static const std::regex escape(R"(\\u(\d+))");
-  QString shown;
-  for (auto it = std::sregex_iterator(escapes.begin(), escapes.end(), escape);
-       it != std::sregex_iterator(); ++it) {
-    shown += QString::fromUcs4(std::u32string(1, static_cast<char32_t>(std::stoi((*it)[1]))).data(), 1);
-  }
-  return shown;
-}
 
 inline bool AllInRange(const QString& text, char32_t first, char32_t last) {
   if (text.isEmpty()) return false;

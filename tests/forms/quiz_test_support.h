@@ -80,21 +80,6 @@ inline std::string RoumajiOf(const TFrmMain& main, std::size_t i) {
   return CellOfItem(main, i).roumaji;
 }
 
-// The characters a display shows for a kana text made of "\u" escapes: one
-// character per escape (the apostrophe of a combined kana is not shown).
-inline QString KanaShown(const std::string& escapes) {
-  QString shown;
-  std::size_t at = 0;
-  while ((at = escapes.find("\\u", at)) != std::string::npos) {
-    at += 2;
-    char32_t code = 0;
-    while (at < escapes.size() && escapes[at] >= '0' && escapes[at] <= '9')
-      code = code * 10 + static_cast<char32_t>(escapes[at++] - '0');
-    shown += QString::fromUcs4(&code, 1);
-  }
-  return shown;
-}
-
 // A row of the wrong answers: the given text padded to 4 characters, "| ",
 // the expected text.
 inline QString WrongRow(const QString& given, const QString& expected) {

@@ -198,14 +198,14 @@ class ResultsTest : public QObject {
     QListWidget* list = dialog->LBReponses;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(1)).center());
-    const QString kyo = KanaShown(CellOfItem(*main_, 5).katakana);
+    const QString kyo = ShownKana(CellOfItem(*main_, 5).katakana);
     QCOMPARE(dialog->RichEdit1->PlainText().trimmed(), kyo);
 
     // The keyboard moves the selection too: up to question 0, in hiragana.
     QTest::keyClick(list, Qt::Key_Up);
     QCOMPARE(list->currentRow(), 0);
     QCOMPARE(dialog->RichEdit1->PlainText().trimmed(),
-             KanaShown(CellOfItem(*main_, 0).hiragana));
+             ShownKana(CellOfItem(*main_, 0).hiragana));
     QTest::keyClick(list, Qt::Key_End);
     QCOMPARE(dialog->RichEdit1->PlainText().trimmed(), kyo);
   }
