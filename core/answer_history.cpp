@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+#include "core/answer_history.h"
+
+#include <algorithm>
+
+namespace torakuni {
+
+namespace {
+
+bool InGrid(int row, int col) { return row >= 0 && row < kRows && col >= 0 && col < kCols; }
+
+RecordedAnswer AnswerOn(const QuizItem& item, const KanaGrid& grid, const QuizSettings& settings,
+                        std::string given, std::int64_t timeUtc) {
+  RecordedAnswer answer;
+  answer.timeUtc = timeUtc;
+  answer.row = item.row;
+  answer.col = item.col;
+  answer.alphabet = item.alphabet;
+  answer.sens = settings.Sens;
+  answer.mode = settings.Mode;
+  answer.right = InGrid(item.row, item.col) && given == grid[item.row][item.col].roumaji;
+  answer.given = std::move(given);
+  return answer;
+}
+
+}  // namespace
+
+HistoryGrid FoldAnswers(const std::vector<RecordedAnswer>& answers) {
+  HistoryGrid grid;
+  for (const RecordedAnswer& answer : answers) {
+    if (!InGrid(answer.row, answer.col)) continue;
+    KanaHistory& history = grid[answer.row][answer.col];
+    ++history.answers;
+    if (!answer.right) ++history.wrong;
+    history.lastTimeUtc = std::max(history.lastTimeUtc, answer.timeUtc);
+    history.recent.insert(history.recent.begin(), answer.right);
+    if (history.recent.size() > kTintWindow) history.recent.resize(kTintWindow);
+  }
+  return grid;
+}
+
+std::optional<double> RecentAccuracy(const KanaHistory& history) {
+  const std::size_t counted = std::min(history.recent.size(), kTintWindow);
+  if (counted == 0) return std::nullopt;
+  const auto right = std::count(history.recent.begin(),
+                                history.recent.begin() + static_cast<std::ptrdiff_t>(counted), true);
+  return static_cast<double>(right) / static_cast<double>(counted);
+}
+
+bool IsWeak(const KanaHistory& history) {
+  const std::size_t counted = std::min(history.recent.size(), kWeakWindow);
+  return std::find(history.recent.begin(),
+                   history.recent.begin() + static_cast<std::ptrdiff_t>(counted),
+                   false) != history.recent.begin() + static_cast<std::ptrdiff_t>(counted);
+}
+
+std::vector<std::pair<int, int>> WeakCells(const HistoryGrid& grid) {
+  std::vector<std::pair<int, int>> cells;
+  for (int row = 0; row < kRows; ++row)
+    for (int col = 0; col < kCols; ++col)
+      if (IsWeak(grid[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)]))
+        cells.emplace_back(row, col);
+  return cells;
+}
+
+std::string RecordPathFor(const std::string& settingsPath) {
+  const std::size_t slash = settingsPath.find_last_of('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = settingsPath.find_last_of('.');
+  const bool hasExtension = dot != std::string::npos && dot > nameStart;
+  return (hasExtension ? settingsPath.substr(0, dot) : settingsPath) + ".sqlite";
+}
+
+std::vector<RecordedAnswer> TypedPageAnswers(const std::vector<QuizItem>& items,
+                                             const KanaGrid& grid, const QuizSettings& settings,
+                                             std::int32_t pageStart, std::int32_t position,
+                                             const std::vector<std::string>& words,
+                                             std::int64_t timeUtc) {
+  std::vector<RecordedAnswer> answers;
+  if (pageStart < 0) return answers;
+  const auto first = static_cast<std::size_t>(pageStart);
+  const auto end = std::min(static_cast<std::size_t>(std::max(position, 0)), items.size());
+  for (std::size_t i = first; i < end; ++i) {
+    const std::size_t k = i - first;
+    answers.push_back(AnswerOn(items[i], grid, settings, k < words.size() ? words[k] : std::string(),
+                               timeUtc));
+  }
+  return answers;
+}
+
+RecordedAnswer ChoiceAnswer(const QuizItem& item, const KanaGrid& grid,
+                            const QuizSettings& settings, std::uint8_t slot,
+                            std::int64_t timeUtc) {
+  std::string given;
+  if (slot < item.choices.size()) {
+    const auto& pair = item.choices[slot];
+    if (InGrid(pair[0], pair[1])) given = grid[pair[0]][pair[1]].roumaji;
+  }
+  return AnswerOn(item, grid, settings, std::move(given), timeUtc);
+}
+
+}  // namespace torakuni

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The learner's answers as the record keeps them, and the rules drawn from
+// them: a kana's accuracy over its latest answers and whether it is weak.
+// No storage here: the functions take answers and return results.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/kana_table.h"
+#include "core/quiz.h"
+#include "core/quiz_settings.h"
+
+namespace torakuni {
+
+// One answered question.
+struct RecordedAnswer {
+  std::int64_t timeUtc = 0;  // seconds since 1970-01-01 00:00 UTC
+  std::uint8_t row = 0;      // the kana's cell, from 0
+  std::uint8_t col = 0;
+  std::int32_t alphabet = 0;  // the alphabet it was asked in: 72 or 75
+  std::int32_t sens = 0;      // 10 roumaji to kana, 11 kana to roumaji
+  std::int32_t mode = 0;      // 30 free, 31 exam, 32 timed exam
+  std::string given;          // the roumaji given; empty when nothing was
+  bool right = false;
+
+  friend bool operator==(const RecordedAnswer&, const RecordedAnswer&) = default;
+};
+
+// The grid colours a kana by its latest five answers; "Erreurs" picks the
+// kana with a mistake among their latest three.
+inline constexpr std::size_t kTintWindow = 5;
+inline constexpr std::size_t kWeakWindow = 3;
+
+// What the record says of one kana.
+struct KanaHistory {
+  std::int64_t answers = 0;     // every answer ever recorded
+  std::int64_t wrong = 0;       // of which wrong
+  std::int64_t lastTimeUtc = 0; // time of the latest answer
+  std::vector<bool> recent;     // right or not, newest first, at most kTintWindow
+
+  bool Answered() const { return answers > 0; }
+  friend bool operator==(const KanaHistory&, const KanaHistory&) = default;
+};
+
+using HistoryGrid = std::array<std::array<KanaHistory, kCols>, kRows>;
+
+// Folds answers, in the order they were given, into each kana's history.
+// Answers naming a cell outside the grid are ignored.
+HistoryGrid FoldAnswers(const std::vector<RecordedAnswer>& answers);
+
+// Share of right answers among the latest kTintWindow, from 0 to 1;
+// nothing when the kana was never answered.
+std::optional<double> RecentAccuracy(const KanaHistory& history);
+
+// At least one wrong answer among the latest kWeakWindow.
+bool IsWeak(const KanaHistory& history);
+
+// The weak kana, row by row, as (row, column) from 0.
+std::vector<std::pair<int, int>> WeakCells(const HistoryGrid& grid);
+
+// The record's file: the settings file's path with its extension replaced by
+// ".sqlite" (appended when its name has none), so that it sits beside it.
+std::string RecordPathFor(const std::string& settingsPath);
+
+// The answers of a typed page just marked: one per question from pageStart up
+// to position (the questions on screen), with the word given for each.
+std::vector<RecordedAnswer> TypedPageAnswers(const std::vector<QuizItem>& items,
+                                             const KanaGrid& grid, const QuizSettings& settings,
+                                             std::int32_t pageStart, std::int32_t position,
+                                             const std::vector<std::string>& words,
+                                             std::int64_t timeUtc);
+
+// The answer of a clicked choice (slot 0 to 3; any other slot: no choice).
+RecordedAnswer ChoiceAnswer(const QuizItem& item, const KanaGrid& grid,
+                            const QuizSettings& settings, std::uint8_t slot,
+                            std::int64_t timeUtc);
+
+}  // namespace torakuni

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+#include "record/answer_recorder.h"
+
+#include <chrono>
+#include <utility>
+
+#include "record/record_store.h"
+
+namespace torakuni {
+
+namespace {
+
+bool SameAnswersGiven(const std::vector<RecordedAnswer>& a, const std::vector<RecordedAnswer>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    RecordedAnswer left = a[i];
+    left.timeUtc = b[i].timeUtc;
+    if (!(left == b[i])) return false;
+  }
+  return true;
+}
+
+std::string Reason(RecordFault fault) {
+  switch (fault) {
+    case RecordFault::kCannotOpen:
+      return "le fichier ne peut être ni ouvert ni créé (dossier absent ou inaccessible)";
+    case RecordFault::kReadOnly: return "le fichier ou son dossier est protégé en écriture";
+    case RecordFault::kDiskFull: return "le disque est plein";
+    case RecordFault::kLocked:
+      return "une autre instance de Torakuni le garde verrouillé trop longtemps";
+    case RecordFault::kDamaged: return "le fichier est endommagé";
+    case RecordFault::kOther: break;
+  }
+  return "erreur de lecture ou d'écriture";
+}
+
+}  // namespace
+
+std::int64_t NowUtc() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+AnswerRecorder::AnswerRecorder(std::string path) : path_(std::move(path)) {}
+
+AnswerRecorder::~AnswerRecorder() = default;
+
+RecordStore* AnswerRecorder::Store() {
+  if (!store_) store_ = std::make_unique<RecordStore>(path_);
+  return store_.get();
+}
+
+template <class Work>
+bool AnswerRecorder::Guarded(Work&& work) noexcept {
+  try {
+    try {
+      work(*Store());
+      return true;
+    } catch (const RecordError& error) {
+      if (error.fault() != RecordFault::kDamaged) throw;
+      store_.reset();
+      const std::string aside = MoveRecordAside(path_, NowUtc());
+      Note("L'historique des réponses " + path_ +
+           " était endommagé : il a été mis de côté sous le nom " + aside +
+           " et un nouvel historique commence.");
+      work(*Store());
+      return true;
+    }
+  } catch (const RecordError& error) {
+    store_.reset();  // opened again at the next answer
+    Note(error);
+  } catch (const std::exception&) {
+    store_.reset();
+    Note("L'historique des réponses " + path_ + " n'a pas pu être écrit : mémoire insuffisante.");
+  }
+  return false;
+}
+
+void AnswerRecorder::Record(const std::vector<RecordedAnswer>& answers) noexcept {
+  if (answers.empty()) return;
+  try {
+    if (SameAnswersGiven(answers, previous_)) return;
+    if (Guarded([&answers](RecordStore& store) { store.Append(answers); })) previous_ = answers;
+  } catch (...) {
+    // Keeping a copy failed: the answers are in the record all the same.
+  }
+}
+
+HistoryGrid AnswerRecorder::History() noexcept {
+  HistoryGrid grid;
+  Guarded([&grid](RecordStore& store) { grid = store.LoadHistory(); });
+  return grid;
+}
+
+std::optional<std::string> AnswerRecorder::TakeNotice() { return std::exchange(notice_, std::nullopt); }
+
+void AnswerRecorder::Note(const RecordError& error) {
+  Note("L'historique des réponses " + path_ + " n'est pas disponible : " + Reason(error.fault()) +
+       ". Torakuni continue sans lui ; les réponses ne sont pas gardées tant que cela dure.");
+}
+
+void AnswerRecorder::Note(const std::string& notice) {
+  if (noticed_) return;  // once per run
+  noticed_ = true;
+  notice_ = notice;
+}
+
+}  // namespace torakuni

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The program's way into the learning record: answers go in, the kana's
+// histories come out, and nothing that goes wrong with the file ever reaches
+// the quiz. A fault becomes one French notice per run, taken by the window
+// when it is a good moment to show it. A damaged file is moved aside and a
+// new record started.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/answer_history.h"
+
+namespace torakuni {
+
+class RecordStore;
+class RecordError;
+
+class AnswerRecorder {
+ public:
+  // The record at `path`, opened when it is first needed.
+  explicit AnswerRecorder(std::string path);
+  ~AnswerRecorder();
+  AnswerRecorder(const AnswerRecorder&) = delete;
+  AnswerRecorder& operator=(const AnswerRecorder&) = delete;
+
+  // Keeps the answers of one marking. The same answers given again right
+  // after (a page marked twice with the same line) are kept once.
+  void Record(const std::vector<RecordedAnswer>& answers) noexcept;
+
+  // Every kana's history; an empty grid when the record cannot be read.
+  HistoryGrid History() noexcept;
+
+  // The notice of the first fault of this run, if it has not been taken yet.
+  std::optional<std::string> TakeNotice();
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  RecordStore* Store();
+  // Runs `work` on the store; a damaged record is moved aside and the work
+  // tried once more on a new one. False when it could not be done.
+  template <class Work>
+  bool Guarded(Work&& work) noexcept;
+  void Note(const RecordError& error);
+  void Note(const std::string& notice);
+
+  std::string path_;
+  std::unique_ptr<RecordStore> store_;
+  std::vector<RecordedAnswer> previous_;
+  std::optional<std::string> notice_;
+  bool noticed_ = false;
+};
+
+// Seconds since 1970-01-01 00:00 UTC, now.
+std::int64_t NowUtc();
+
+}  // namespace torakuni
