@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -76,6 +77,19 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
+// A file that cannot be opened in a folder that exists but cannot be written
+// is a read-only place rather than a missing one.
+RecordFault RefineCannotOpen(RecordFault fault, const std::string& path) {
+  if (fault != RecordFault::kCannotOpen) return fault;
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+      ::access(folder.c_str(), W_OK) != 0)
+    return RecordFault::kReadOnly;
+  return fault;
+}
+
 std::string Stamp(std::int64_t timeUtc) {
   const auto seconds = static_cast<std::time_t>(timeUtc);
   std::tm parts{};
@@ -94,7 +108,8 @@ RecordStore::RecordStore(std::string path) : path_(std::move(path)) {
     const int code = db_ != nullptr ? sqlite3_extended_errcode(db_) : opened;
     sqlite3_close_v2(db_);
     db_ = nullptr;
-    throw RecordError(FaultOf(code), code, std::string("open: ") + sqlite3_errstr(code));
+    throw RecordError(RefineCannotOpen(FaultOf(code), path_), code,
+                      std::string("open: ") + sqlite3_errstr(code));
   }
   try {
     sqlite3_extended_result_codes(db_, 1);
@@ -129,7 +144,8 @@ RecordStore::~RecordStore() {
 void RecordStore::Fail(int code, const char* doing) const {
   const int extended = db_ != nullptr && code != SQLITE_DONE ? sqlite3_extended_errcode(db_) : code;
   const char* message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
-  throw RecordError(FaultOf(extended), extended, std::string(doing) + ": " + message);
+  throw RecordError(RefineCannotOpen(FaultOf(extended), path_), extended,
+                    std::string(doing) + ": " + message);
 }
 
 void RecordStore::Execute(const char* sql) {

@@ -1,0 +1,327 @@
+// SPDX-License-Identifier: MIT
+// The learning record against real SQLite files in a temporary folder.
+
+#include "record/record_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "record/answer_recorder.h"
+#include "tests/core/temp_folder.h"
+
+namespace torakuni {
+namespace {
+
+namespace fs = std::filesystem;
+
+RecordedAnswer Answer(int row, int col, bool right, std::int64_t time = 1'765'000'000,
+                      std::string given = "ka") {
+  RecordedAnswer a;
+  a.timeUtc = time;
+  a.row = static_cast<std::uint8_t>(row);
+  a.col = static_cast<std::uint8_t>(col);
+  a.alphabet = kKatakana;
+  a.sens = kKanaToRoumaji;
+  a.mode = kExamMode;
+  a.given = std::move(given);
+  a.right = right;
+  return a;
+}
+
+// Answers on random kana cells.
+std::vector<RecordedAnswer> RandomAnswers(std::size_t count, unsigned seed) {
+  std::mt19937 engine(seed);
+  std::vector<RecordedAnswer> answers;
+  for (std::size_t i = 0; i < count; ++i) {
+    answers.push_back(Answer(static_cast<int>(engine() % 16), static_cast<int>(engine() % 8),
+                             engine() % 3 != 0, 1'765'000'000 + static_cast<std::int64_t>(i),
+                             i % 7 == 0 ? "" : "x" + std::to_string(i % 5)));
+  }
+  return answers;
+}
+
+// One column of a query's rows, joined by "|", read through a connection of
+// its own.
+std::string Query(const std::string& path, const std::string& sql, int column = 0) {
+  sqlite3* db = nullptr;
+  std::string result = "<error>";
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+      result.clear();
+      while (sqlite3_step(statement) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        result += (result.empty() ? "" : "|") + std::string(text != nullptr ? text : "<null>");
+      }
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close_v2(db);
+  return result;
+}
+
+// Runs `child` in a child process and returns its exit status (-1 if killed).
+template <class Child>
+int InChild(Child&& child) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int status = 1;
+    try {
+      status = child();
+    } catch (...) {
+      status = 2;
+    }
+    ::_exit(status);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// In a child, gives up root for an unprivileged user, so that permission
+// bits hold as they do for a learner.
+bool DropRoot() {
+  if (::geteuid() != 0) return true;
+  return ::setgid(65534) == 0 && ::setuid(65534) == 0;
+}
+
+class RecordStoreTest : public testing::TempFolderTest {
+ protected:
+  std::string RecordPath() const { return Path("torakuni.sqlite"); }
+};
+
+TEST_F(RecordStoreTest, AnswersWrittenAreReadBackAndSummedPerKana) {
+  const std::vector<RecordedAnswer> first{Answer(1, 0, false, 100, "ki"), Answer(1, 0, true, 101)};
+  const std::vector<RecordedAnswer> second = RandomAnswers(3000, 7);
+  {
+    RecordStore store(RecordPath());
+    store.Append(first);
+    store.Append(second);
+    store.Append({});
+  }
+  // A new connection, as the next run of the program opens it.
+  RecordStore store(RecordPath());
+  std::vector<RecordedAnswer> all = first;
+  all.insert(all.end(), second.begin(), second.end());
+  EXPECT_EQ(store.AllAnswers(), all);
+  EXPECT_EQ(store.LoadHistory(), FoldAnswers(all));
+  EXPECT_EQ(Query(RecordPath(), "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(Query(RecordPath(), "SELECT count(*) FROM answers"), "3002");
+  // The per-kana query walks the index, not the table.
+  EXPECT_NE(Query(RecordPath(),
+                  "EXPLAIN QUERY PLAN SELECT correct FROM answers WHERE kana_row = 1 AND "
+                  "kana_col = 0 ORDER BY id DESC LIMIT 5",
+                  3)
+                .find("answers_by_kana"),
+            std::string::npos);
+}
+
+TEST_F(RecordStoreTest, TwoProgramsWritingAtOnceLoseNothing) {
+  constexpr int kEvents = 150;
+  constexpr int kRowsPerEvent = 3;
+  { RecordStore created(RecordPath()); }  // created before, as by an earlier run
+  const auto writer = [this](unsigned seed) {
+    return [this, seed] {
+      RecordStore store(RecordPath());
+      for (int e = 0; e < kEvents; ++e) store.Append(RandomAnswers(kRowsPerEvent, seed + e));
+      return 0;
+    };
+  };
+  const pid_t a = ::fork();
+  if (a == 0) ::_exit(InChild(writer(1)));
+  const int statusB = InChild(writer(100000));
+  int statusA = 0;
+  ::waitpid(a, &statusA, 0);
+  EXPECT_EQ(statusB, 0);
+  EXPECT_TRUE(WIFEXITED(statusA) && WEXITSTATUS(statusA) == 0);
+
+  RecordStore store(RecordPath());
+  const std::vector<RecordedAnswer> all = store.AllAnswers();
+  EXPECT_EQ(all.size(), 2u * kEvents * kRowsPerEvent);
+  EXPECT_EQ(store.LoadHistory(), FoldAnswers(all));
+}
+
+TEST_F(RecordStoreTest, AWriterHeldTooLongIsALockFault) {
+  RecordStore store(RecordPath());
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(RecordPath().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  try {
+    store.Append({Answer(0, 0, true)});
+    ADD_FAILURE() << "written while another program held the record";
+  } catch (const RecordError& error) {
+    EXPECT_EQ(error.fault(), RecordFault::kLocked);
+  }
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  store.Append({Answer(0, 0, true)});  // free again
+  EXPECT_EQ(store.AllAnswers().size(), 1u);
+}
+
+TEST_F(RecordStoreTest, AChildKilledMidWriteLeavesAWholeReadableRecord) {
+  constexpr std::size_t kBatch = 4000;  // one transaction takes some milliseconds
+  const std::vector<RecordedAnswer> batch = RandomAnswers(kBatch, 3);
+  RecordStore(RecordPath()).Append(batch);
+  std::mt19937 engine(11);
+  for (int round = 0; round < 12; ++round) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      RecordStore store(RecordPath());
+      for (;;) store.Append(batch);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 + engine() % 60));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+  }
+  EXPECT_EQ(Query(RecordPath(), "PRAGMA integrity_check"), "ok");
+  RecordStore store(RecordPath());
+  const std::vector<RecordedAnswer> all = store.AllAnswers();
+  EXPECT_GE(all.size(), kBatch);
+  EXPECT_EQ(all.size() % kBatch, 0u) << "a transaction was kept in part";
+  EXPECT_EQ(store.LoadHistory(), FoldAnswers(all));
+  store.Append({Answer(3, 3, false)});
+}
+
+TEST_F(RecordStoreTest, ADamagedFileIsMovedAsideWithTheTimeAndANewRecordStarts) {
+  struct Damage {
+    const char* what;
+    std::function<void(const std::string&)> apply;
+  };
+  const std::vector<Damage> damages{
+      {"not a database", [](const std::string& path) { WriteFile(path, "Alphabet=72\n"); }},
+      {"pages scrambled",
+       [](const std::string& path) {
+         {
+           RecordStore store(path);
+           store.Append(RandomAnswers(20000, 5));
+         }
+         Query(path, "PRAGMA wal_checkpoint");  // the journal's pages into the file
+         std::string bytes = ReadFile(path);
+         ASSERT_GT(bytes.size(), 200000u);
+         for (std::size_t i = 8192; i < bytes.size(); i += 3) bytes[i] = static_cast<char>(i * 7);
+         fs::remove(path + "-wal");
+         fs::remove(path + "-shm");
+         WriteFile(path, bytes);
+       }},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.what);
+    for (const auto& entry : fs::directory_iterator(folder_)) fs::remove(entry.path());
+    damage.apply(RecordPath());
+    const std::string damagedBytes = ReadFile(RecordPath());
+
+    AnswerRecorder recorder(RecordPath());
+    const HistoryGrid history = recorder.History();
+    EXPECT_EQ(history, HistoryGrid{}) << "a damaged record shows nothing";
+    const auto notice = recorder.TakeNotice();
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_NE(notice->find("endommagé"), std::string::npos) << *notice;
+    EXPECT_NE(notice->find(RecordPath()), std::string::npos) << *notice;
+
+    std::vector<std::string> aside;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("torakuni.sqlite.endommage-", 0) == 0 && name.find("-wal") == std::string::npos &&
+          name.find("-shm") == std::string::npos)
+        aside.push_back(entry.path().string());
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadFile(aside[0]), damagedBytes) << "the damaged file is kept as it was";
+    EXPECT_NE(notice->find(aside[0]), std::string::npos) << *notice;
+
+    recorder.Record({Answer(4, 4, false)});
+    EXPECT_TRUE(IsWeak(recorder.History()[4][4]));
+    EXPECT_FALSE(recorder.TakeNotice().has_value()) << "told once per run";
+  }
+}
+
+TEST_F(RecordStoreTest, MovingAsideNeverOverwritesAnEarlierDamagedFile) {
+  WriteFile(RecordPath(), "first");
+  const std::string first = MoveRecordAside(RecordPath(), 1'765'791'000);
+  WriteFile(RecordPath(), "second");
+  WriteFile(RecordPath() + "-wal", "second journal");
+  const std::string second = MoveRecordAside(RecordPath(), 1'765'791'000);
+  EXPECT_EQ(first, RecordPath() + ".endommage-20251215-093000");
+  EXPECT_EQ(second, first + "-2");
+  EXPECT_EQ(ReadFile(first), "first");
+  EXPECT_EQ(ReadFile(second), "second");
+  EXPECT_EQ(ReadFile(second + "-wal"), "second journal");
+  EXPECT_FALSE(fs::exists(RecordPath()));
+  EXPECT_FALSE(fs::exists(RecordPath() + "-wal"));
+}
+
+TEST_F(RecordStoreTest, AReadOnlyFolderLeavesTheAnswersUnkeptAndSaysSoOnce) {
+  ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
+  // An earlier record, then the folder made read-only; and a folder that
+  // never had one.
+  RecordStore(RecordPath()).Append({Answer(1, 1, false)});
+  const std::string before = ReadFile(RecordPath());
+  const std::string empty = Path("empty");
+  ASSERT_EQ(::mkdir(empty.c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(folder_.c_str(), 0555), 0);
+  for (const std::string& path : {empty + "/torakuni.sqlite", RecordPath()}) {
+    SCOPED_TRACE(path);
+    const int status = InChild([&path] {
+      if (!DropRoot()) return 10;
+      AnswerRecorder recorder(path);
+      recorder.Record({Answer(0, 0, false)});
+      recorder.Record({Answer(0, 1, false)});
+      recorder.History();
+      const auto notice = recorder.TakeNotice();
+      if (!notice) return 11;
+      if (notice->find(path) == std::string::npos) return 12;
+      if (notice->find("protégé en écriture") == std::string::npos) return 13;
+      if (recorder.TakeNotice()) return 14;
+      return 0;
+    });
+    EXPECT_EQ(status, 0);
+  }
+  EXPECT_FALSE(fs::exists(empty + "/torakuni.sqlite"));
+  EXPECT_EQ(ReadFile(RecordPath()), before);
+}
+
+TEST_F(RecordStoreTest, RecorderKeepsARepeatedMarkingOnce) {
+  AnswerRecorder recorder(RecordPath());
+  const std::vector<RecordedAnswer> page{Answer(0, 0, true, 10), Answer(0, 1, false, 10)};
+  std::vector<RecordedAnswer> again = page;
+  for (auto& a : again) a.timeUtc = 12;
+  recorder.Record(page);
+  recorder.Record(again);  // "Vérifier" pressed again on the same line
+  std::vector<RecordedAnswer> corrected = page;
+  corrected[1].given = "i";
+  corrected[1].right = true;
+  recorder.Record(corrected);
+  recorder.Record(page);
+  const HistoryGrid history = recorder.History();
+  EXPECT_EQ(history[0][0].answers, 3);
+  EXPECT_EQ(history[0][1].recent, (std::vector<bool>{false, true, false}));
+  EXPECT_FALSE(recorder.TakeNotice().has_value());
+}
+
+TEST_F(RecordStoreTest, AMissingFolderIsToldWithoutThrowing) {
+  const std::string path = Path("absent/torakuni.sqlite");
+  AnswerRecorder recorder(path);
+  recorder.Record({Answer(0, 0, true)});
+  EXPECT_EQ(recorder.History(), HistoryGrid{});
+  const auto notice = recorder.TakeNotice();
+  ASSERT_TRUE(notice.has_value());
+  EXPECT_NE(notice->find("ni ouvert ni créé"), std::string::npos) << *notice;
+  EXPECT_FALSE(fs::exists(Path("absent")));
+}
+
+}  // namespace
+}  // namespace torakuni
