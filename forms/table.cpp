@@ -67,6 +67,7 @@ Tfrm_table::Tfrm_table(QWidget* parent) : QDialog(parent, kDialogFlags) {
   setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
   setFixedSize(kClientWidth, kClientHeight);
   BuildControls();
+  AddRecordButton();
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect frame = frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
@@ -154,6 +155,7 @@ void Tfrm_table::FormShow() {
     }
   }
   RefreshToggleCaptions();
+  ShowRecord();
 }
 
 // Every toggle shows "Off" when a box of its group is ticked, "On" otherwise.

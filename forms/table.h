@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <functional>
 
+#include "core/answer_history.h"
+
 class QCheckBox;
 class QPushButton;
 
@@ -30,6 +32,8 @@ class Tfrm_table : public QDialog {
   void BtnBloc4Click();
   void BtnToutClick();
   void btn_validClick();
+  // Ticks exactly the kana with a mistake among their latest answers.
+  void BtnErreursClick();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -46,6 +50,9 @@ class Tfrm_table : public QDialog {
   // Ticks every box of the group when `toggle` shows "On", else unticks them.
   void ToggleGroup(const QPushButton* toggle, const Group& group);
   void StoreBoxes() const;  // boxes into the main window's selected flags
+  // The learning record: "&Erreurs" below the grid, the boxes' tints and tooltips.
+  void AddRecordButton();
+  void ShowRecord();
 
   QPushButton* BtnBloc1 = nullptr;
   QPushButton* BtnBloc2 = nullptr;
@@ -53,6 +60,8 @@ class Tfrm_table : public QDialog {
   QPushButton* BtnBloc4 = nullptr;
   QPushButton* BtnTout = nullptr;
   QPushButton* btn_valid = nullptr;
+  QPushButton* BtnErreurs = nullptr;
+  torakuni::HistoryGrid history_;  // as the record stood when the dialog was shown
   bool closing_ = false;
 };
 

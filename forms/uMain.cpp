@@ -20,6 +20,7 @@
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/richtext.h"
+#include "record/answer_recorder.h"
 
 TFrmMain* FrmMain = nullptr;
 
@@ -90,6 +91,7 @@ TFrmMain::TFrmMain(const std::string& settingsPath, QWidget* parent)
   SetUpLook();
   ConnectHandlers();
   BuildKanaTable();
+  record_ = std::make_unique<AnswerRecorder>(RecordPathFor(settingsPath_));
   Items.clear();
   Answers.clear();
   ResetDisplay();
@@ -231,6 +233,7 @@ void TFrmMain::ResetDisplay() {
 
   TimExam->setInterval(kTickMs);
   TimExam->stop();
+  TellRecordNotice();
 }
 
 void TFrmMain::SetDefaultButton(QPushButton* button) {
@@ -398,6 +401,8 @@ void TFrmMain::BtnVerifClick() {
   if (LblAff->PlainText().isEmpty() || !QuizHeld()) return;
 
   const TypedMarking marking = MarkTypedLine(line, Items, KanaTable, PageStart);
+  RecordAnswers(TypedPageAnswers(Items, KanaTable, QuizSettings, PageStart, Position,
+                                 marking.words, NowUtc()));
   PageCorrect = marking.pageCorrect;
   if (QuizSettings.Mode != kFreeMode) {
     const std::size_t first = static_cast<std::size_t>(PageStart);
@@ -428,6 +433,7 @@ void TFrmMain::BtnVerifClick() {
 void TFrmMain::ChooseAnswer(std::uint8_t slot) {
   if (!QuizHeld() || static_cast<std::size_t>(PageStart) >= Items.size()) return;
   const auto question = static_cast<std::size_t>(PageStart);
+  RecordAnswers({ChoiceAnswer(Items[question], KanaTable, QuizSettings, slot, NowUtc())});
 
   if (QuizSettings.Mode != kFreeMode) {
     const QuizItem& item = Items[question];

@@ -5,15 +5,18 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/answer_history.h"
 #include "core/kana_table.h"
 #include "core/quiz.h"
 #include "core/quiz_settings.h"
 #include "ui_uMain.h"  // generated from uMain.ui: the 31 widget controls
 
 namespace torakuni {
+class AnswerRecorder;
 class RichTextDisplay;
 class RandomSource;
 }  // namespace torakuni
@@ -91,6 +94,12 @@ class TFrmMain : public QWidget, public Ui::FrmMain {
   int LoadSettings();
   int SaveSettings();
 
+  // The learning record, in the file beside the settings file.
+  torakuni::AnswerRecorder& LearningRecord() const { return *record_; }
+  // Shows the record's fault notice, if there is one, unless a timed exam's
+  // clock is running (it then waits for the window to go idle).
+  void TellRecordNotice();
+
  protected:
   void closeEvent(QCloseEvent* event) override;  // runs FormClose
   void keyPressEvent(QKeyEvent* event) override; // Enter presses the default button
@@ -103,9 +112,12 @@ class TFrmMain : public QWidget, public Ui::FrmMain {
   void EndQuiz(std::int32_t score);
   bool QuizHeld() const { return !Items.empty(); }
   torakuni::RandomSource& Random() const;
+  // Keeps the answers of one marking in the learning record.
+  void RecordAnswers(const std::vector<torakuni::RecordedAnswer>& answers);
 
   std::string settingsPath_;
   torakuni::RandomSource* random_ = nullptr;
+  std::unique_ptr<torakuni::AnswerRecorder> record_;
 };
 
 // The main window, for the whole run.

@@ -34,6 +34,14 @@ void ShowErrorDialog(QWidget* parent, const QString& message) {
   ShowErrorBoxNow(parent, QStringLiteral("Erreur"), message);
 }
 
+void ShowInformationDialog(QWidget* parent, const QString& message) {
+  QMessageBox box(QMessageBox::Information, QApplication::applicationName(), message,
+                  QMessageBox::Ok, parent);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.button(QMessageBox::Ok)->setText(kOk);
+  box.exec();
+}
+
 std::int32_t StrToInt(const QString& text) {
   const auto fail = [&text]() -> ConvertError {
     const QString message =

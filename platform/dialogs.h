@@ -15,6 +15,9 @@ void InstallErrorBoxes();
 // The platform's error message dialog: caption "Erreur", error icon, one "OK".
 void ShowErrorDialog(QWidget* parent, const QString& message);
 
+// An information box: the application's name as caption, one "OK".
+void ShowInformationDialog(QWidget* parent, const QString& message);
+
 // Raised by StrToInt: "'<text>' n'est pas une valeur entière correcte".
 class ConvertError : public std::runtime_error {
  public:

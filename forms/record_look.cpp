@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#include "forms/record_look.h"
+
+#include <QDateTime>
+#include <algorithm>
+
+namespace torakuni {
+
+namespace {
+
+constexpr int kRedHue = 0;
+constexpr int kGreenHue = 120;
+// Share of the scale's colour in the blend: light enough for dark text on a
+// light window, dark enough for light text on a dark one.
+constexpr double kLightShare = 0.42;
+constexpr double kDarkShare = 0.40;
+constexpr int kDarkValue = 170;  // the scale's colours are dimmed on a dark window
+
+int Blend(int base, int tint, double share) {
+  return static_cast<int>(base + (tint - base) * share + 0.5);
+}
+
+QString Count(qint64 n, const QString& one, const QString& many) {
+  return QString::number(n) + u' ' + (n <= 1 ? one : many);
+}
+
+}  // namespace
+
+QColor RecordTint(double accuracy, const QPalette& palette) {
+  const double share = std::clamp(accuracy, 0.0, 1.0);
+  const QColor base = palette.color(QPalette::Window);
+  const bool dark = base.lightness() < 128;
+  const int hue = static_cast<int>(kRedHue + (kGreenHue - kRedHue) * share + 0.5);
+  const QColor pure = QColor::fromHsv(hue, 255, dark ? kDarkValue : 255);
+  const double weight = dark ? kDarkShare : kLightShare;
+  return QColor(Blend(base.red(), pure.red(), weight), Blend(base.green(), pure.green(), weight),
+                Blend(base.blue(), pure.blue(), weight));
+}
+
+QString RecordToolTip(const KanaHistory& history) {
+  if (!history.Answered()) return QStringLiteral("Aucune réponse enregistrée");
+  QString text = Count(history.answers, QStringLiteral("réponse"), QStringLiteral("réponses"));
+  text += history.wrong == 0
+              ? QStringLiteral(", aucune fausse")
+              : QStringLiteral(", dont ") +
+                    Count(history.wrong, QStringLiteral("fausse"), QStringLiteral("fausses"));
+  const QDateTime last = QDateTime::fromSecsSinceEpoch(history.lastTimeUtc).toLocalTime();
+  text += QStringLiteral("\nDernière le ") + last.toString(QStringLiteral("dd/MM/yyyy")) +
+          QStringLiteral(" à ") + last.toString(QStringLiteral("HH:mm"));
+  const auto right = std::count(history.recent.begin(), history.recent.end(), true);
+  text += QStringLiteral("\nDernières réponses : ") +
+          Count(right, QStringLiteral("juste"), QStringLiteral("justes")) +
+          QStringLiteral(" sur ") + QString::number(history.recent.size());
+  return text;
+}
+
+}  // namespace torakuni

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// How the selection grid shows the learning record: a tint from red (mostly
+// missed) through yellow to green (all right) over a kana's latest answers,
+// and a French tooltip.
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+
+#include "core/answer_history.h"
+
+namespace torakuni {
+
+// The background of a box whose latest answers were right in this share
+// (0 to 1): the scale's colour blended into the palette's window colour, so
+// that the palette's text stays readable on it, light or dark.
+QColor RecordTint(double accuracy, const QPalette& palette);
+
+// "12 réponses, dont 3 fausses", the date of the latest, and the latest
+// answers that the tint counts; "Aucune réponse enregistrée" when none.
+QString RecordToolTip(const KanaHistory& history);
+
+}  // namespace torakuni
