@@ -12,8 +12,8 @@ constexpr int kRedHue = 0;
 constexpr int kGreenHue = 120;
 // Share of the scale's colour in the blend: light enough for dark text on a
 // light window, dark enough for light text on a dark one.
-constexpr double kLightShare = 0.42;
-constexpr double kDarkShare = 0.40;
+constexpr double kLightShare = 0.50;
+constexpr double kDarkShare = 0.45;
 constexpr int kDarkValue = 170;  // the scale's colours are dimmed on a dark window
 
 int Blend(int base, int tint, double share) {

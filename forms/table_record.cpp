@@ -35,7 +35,7 @@ void Tint(QCheckBox* box, const torakuni::KanaHistory& history) {
     return;
   }
   QPalette palette = box->palette();
-  palette.setColor(QPalette::Window, torakuni::RecordTint(*accuracy, box->parentWidget()->palette()));
+  palette.setColor(box->backgroundRole(), torakuni::RecordTint(*accuracy, box->parentWidget()->palette()));
   box->setPalette(palette);
   box->setAutoFillBackground(true);
 }

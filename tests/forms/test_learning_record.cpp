@@ -1,0 +1,538 @@
+// SPDX-License-Identifier: MIT
+// The learning record through the windows: every marking writes its rows, the
+// selection grid shows them, "&Erreurs" selects the kana missed lately, and a
+// record that cannot be written changes nothing in a quiz.
+
+#include <QCheckBox>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include "core/file_routines.h"
+#include "forms/config.h"
+#include "forms/gui_test_support.h"
+#include "forms/main_window_test_support.h"
+#include "forms/quiz_test_support.h"
+#include "forms/record_look.h"
+#include "forms/results.h"
+#include "forms/table.h"
+#include "forms/uMain.h"
+#include "platform/application.h"
+#include "platform/fonts.h"
+#include "platform/richtext.h"
+#include "record/answer_recorder.h"
+#include "record/record_store.h"
+
+using torakuni::QuizSettings;
+using torakuni::RecordedAnswer;
+using namespace torakuni::testing;
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// What the results dialog showed; closes it with "&Fermer".
+struct Results {
+  bool seen = false;
+  QString score;
+  QString grade;
+  QStringList rows;
+};
+
+std::unique_ptr<ModalWatcher> ReadResults(Results& seen) {
+  return std::make_unique<ModalWatcher>([&seen](QWidget* w) {
+    auto* dialog = qobject_cast<TFrmResults*>(w);
+    if (dialog == nullptr) {
+      w->close();
+      return;
+    }
+    seen.seen = true;
+    seen.score = dialog->LblScore->text();
+    seen.grade = dialog->LblGrade->text();
+    for (int i = 0; i < dialog->LBReponses->count(); ++i) seen.rows << dialog->LBReponses->item(i)->text();
+    dialog->BtnClose->click();
+  });
+}
+
+// The row the record should hold for a question.
+struct Expected {
+  int row;
+  int col;
+  std::int32_t alphabet;
+  std::string given;
+  bool right;
+};
+
+// Error boxes shown through the program's seam while the test runs.
+class BoxRecorder {
+ public:
+  BoxRecorder() {
+    previous_ = torakuni::SetErrorBoxHandler([this](const std::string& caption, const std::string& text) {
+      boxes.emplace_back(caption, text);
+    });
+  }
+  ~BoxRecorder() { torakuni::SetErrorBoxHandler(previous_); }
+  std::vector<std::pair<std::string, std::string>> boxes;
+
+ private:
+  torakuni::ErrorBoxHandler previous_;
+};
+
+RecordedAnswer Seeded(int row, int col, bool right, std::int64_t time,
+                      std::int32_t alphabet = torakuni::kHiragana) {
+  RecordedAnswer a;
+  a.timeUtc = time;
+  a.row = static_cast<std::uint8_t>(row);
+  a.col = static_cast<std::uint8_t>(col);
+  a.alphabet = alphabet;
+  a.sens = torakuni::kKanaToRoumaji;
+  a.mode = torakuni::kExamMode;
+  a.given = right ? "ok" : "";
+  a.right = right;
+  return a;
+}
+
+constexpr std::int64_t kSeedTime = 1'797'320'000;  // 2026-12-15, mid-morning UTC
+
+}  // namespace
+
+class LearningRecordTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TempSettings> temp_;
+  std::unique_ptr<TFrmMain> main_;
+
+  std::string RecordPath() const { return torakuni::RecordPathFor(temp_->path()); }
+
+  std::vector<RecordedAnswer> Recorded() const {
+    if (!std::filesystem::exists(RecordPath())) return {};
+    return torakuni::RecordStore(RecordPath()).AllAnswers();
+  }
+
+  void Start(std::int32_t alphabet, std::int32_t sens, std::int32_t mode, std::int32_t aff,
+             const std::vector<std::string>& kana, std::uint32_t seed = 1) {
+    random_ = std::make_unique<ScriptedRandom>(std::deque<std::int32_t>{});
+    (void)seed;
+    main_->SetRandomSource(random_.get());
+    Configure(*main_, QuizSettings{alphabet, sens, aff, 0, torakuni::kGothic, mode, torakuni::kEasy},
+              kana);
+    main_->BtnLancerClick();
+    main_->TimExam->stop();  // the clock is driven by its handler
+  }
+
+  void TypeAndEnter(const std::string& line) {
+    main_->EdSaisie->setText(Q(line));
+    QTest::keyClick(main_->EdSaisie, Qt::Key_Return);
+  }
+
+  int SlotOf(int question, bool right) const {
+    const auto& item = main_->Items.at(static_cast<std::size_t>(question));
+    for (int s = 0; s < 4; ++s) {
+      const bool own = item.choices[s][0] == item.row && item.choices[s][1] == item.col;
+      if (own == right) return s;
+    }
+    return -1;
+  }
+
+  std::string RoumajiOfSlot(int question, int slot) const {
+    const auto& pair = main_->Items.at(static_cast<std::size_t>(question)).choices[static_cast<std::size_t>(slot)];
+    return main_->KanaTable[pair[0]][pair[1]].roumaji;
+  }
+
+  void ClickChoice(int slot) {
+    const std::array<torakuni::RichTextDisplay*, 4> fields{main_->LblRepK1, main_->LblRepK2,
+                                                          main_->LblRepK3, main_->LblRepK4};
+    QTest::mouseClick(fields.at(static_cast<std::size_t>(slot))->viewport(), Qt::LeftButton);
+  }
+
+  Expected Question(int i, std::string given, bool right) const {
+    const auto& item = main_->Items.at(static_cast<std::size_t>(i));
+    return {item.row, item.col, item.alphabet, std::move(given), right};
+  }
+
+  static void Compare(const std::vector<RecordedAnswer>& rows, const std::vector<Expected>& expected,
+                      std::int32_t sens, std::int32_t mode) {
+    QCOMPARE(rows.size(), expected.size());
+    const std::int64_t now = torakuni::NowUtc();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const RecordedAnswer& r = rows[i];
+      const Expected& e = expected[i];
+      const QString where = QStringLiteral("row %1").arg(i);
+      QVERIFY2(r.row == e.row && r.col == e.col, qPrintable(where));
+      QVERIFY2(r.alphabet == e.alphabet, qPrintable(where));
+      QVERIFY2(r.given == e.given, qPrintable(where + ": " + Q(r.given)));
+      QVERIFY2(r.right == e.right, qPrintable(where));
+      QVERIFY2(r.sens == sens && r.mode == mode, qPrintable(where));
+      QVERIFY2(r.timeUtc <= now && r.timeUtc > now - 120, qPrintable(where));
+    }
+  }
+
+  void Seed(const std::vector<RecordedAnswer>& answers) {
+    torakuni::RecordStore store(RecordPath());
+    store.Append(answers);
+  }
+
+  std::unique_ptr<ScriptedRandom> random_;
+
+ private slots:
+  void init() {
+    temp_ = std::make_unique<TempSettings>();
+    QVERIFY(temp_->write(SettingsText(Setup{})));
+    main_ = std::make_unique<TFrmMain>(temp_->path());
+    FrmMain = main_.get();
+    main_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+  }
+  void cleanup() {
+    FrmMain = nullptr;
+    main_.reset();
+    temp_.reset();
+  }
+
+  void typedExamWritesOneRowPerQuestion() {
+    Start(torakuni::kBothAlphabets, torakuni::kKanaToRoumaji, torakuni::kExamMode, 2, FirstKana(3));
+    std::vector<Expected> expected{Question(0, RoumajiOf(*main_, 0), true), Question(1, "x", false),
+                                   Question(2, "", false)};
+    // A surplus word on page 1 is not an answer to question 2: its own page is.
+    TypeAndEnter(RoumajiOf(*main_, 0) + " x " + RoumajiOf(*main_, 2));
+    QCOMPARE(Recorded().size(), std::size_t{2});
+    Results seen;
+    const auto watcher = ReadResults(seen);
+    TypeAndEnter("");
+    QVERIFY(seen.seen);
+    Compare(Recorded(), expected, torakuni::kKanaToRoumaji, torakuni::kExamMode);
+  }
+
+  void choiceExamWritesRowsAndTimeOuts() {
+    Start(torakuni::kKatakana, torakuni::kRoumajiToKana, torakuni::kTimedExamMode, 1, FirstKana(4));
+    std::vector<Expected> expected{Question(0, RoumajiOf(*main_, 0), true)};
+    ClickChoice(SlotOf(0, true));
+    const int wrong = SlotOf(1, false);
+    expected.push_back(Question(1, RoumajiOfSlot(1, wrong), false));
+    ClickChoice(wrong);
+    expected.push_back(Question(2, "", false));
+    for (int t = 0; t < main_->ItemSeconds; ++t) main_->TimExamTimer();  // time is up
+    expected.push_back(Question(3, RoumajiOf(*main_, 3), true));
+    Results seen;
+    const auto watcher = ReadResults(seen);
+    ClickChoice(SlotOf(3, true));
+    QVERIFY(seen.seen);
+    QCOMPARE(seen.score, QStringLiteral("Score: 50% (2/4)"));
+    Compare(Recorded(), expected, torakuni::kRoumajiToKana, torakuni::kTimedExamMode);
+  }
+
+  void freeTypedPagesAreKeptOncePerLine() {
+    Start(torakuni::kHiragana, torakuni::kKanaToRoumaji, torakuni::kFreeMode, 2, FirstKana(4));
+    const std::string r0 = RoumajiOf(*main_, 0), r1 = RoumajiOf(*main_, 1);
+    TypeAndEnter(r0 + " " + r1);
+    TypeAndEnter(r0 + " " + r1);  // marked again: counted again, kept once
+    QCOMPARE(main_->Correct, 4);
+    TypeAndEnter("x " + r1);      // a new line on the same page is a new answer
+    main_->BtnNext->click();
+    TypeAndEnter(RoumajiOf(*main_, 2));
+    Compare(Recorded(),
+            {Question(0, r0, true), Question(1, r1, true), Question(0, "x", false),
+             Question(1, r1, true), Question(2, RoumajiOf(*main_, 2), true), Question(3, "", false)},
+            torakuni::kKanaToRoumaji, torakuni::kFreeMode);
+  }
+
+  void freeChoicesAreKeptThoughNotMarked() {
+    Start(torakuni::kBothAlphabets, torakuni::kRoumajiToKana, torakuni::kFreeMode, 1, FirstKana(4));
+    std::vector<Expected> expected;
+    const int wrong = SlotOf(0, false);
+    expected.push_back(Question(0, RoumajiOfSlot(0, wrong), false));
+    ClickChoice(wrong);
+    expected.push_back(Question(1, RoumajiOf(*main_, 1), true));
+    ClickChoice(SlotOf(1, true));
+    QCOMPARE(main_->Correct, 0);  // free mode marks nothing on screen
+    QCOMPARE(main_->Position, 3);
+    Compare(Recorded(), expected, torakuni::kRoumajiToKana, torakuni::kFreeMode);
+  }
+
+  // The same exam, with the same draws and answers, beside a record that
+  // works and beside one that cannot be opened: same marks, same results,
+  // same settings file; the learner is told once, after the quiz's clock.
+  void unwritableRecordLeavesTheQuizAsItWas() {
+    struct Run {
+      Results results;
+      std::int32_t correct = -1;
+      std::int32_t chrono = -1;
+      QByteArray settings;
+      std::size_t boxesDuringQuiz = 0;
+      std::vector<std::pair<std::string, std::string>> boxes;
+    };
+    const auto play = [this](bool broken) {
+      Run run;
+      temp_ = std::make_unique<TempSettings>();
+      if (!temp_->write(SettingsText(Setup{}))) return run;
+      if (broken) std::filesystem::create_directory(RecordPath());  // cannot be a database
+      main_ = std::make_unique<TFrmMain>(temp_->path());
+      FrmMain = main_.get();
+      main_->show();
+      BoxRecorder boxes;
+      random_ = std::make_unique<ScriptedRandom>(std::deque<std::int32_t>{});
+      main_->SetRandomSource(random_.get());
+      Configure(*main_,
+                QuizSettings{torakuni::kHiragana, torakuni::kKanaToRoumaji, 3, 0, torakuni::kGothic,
+                             torakuni::kTimedExamMode, torakuni::kEasy},
+                FirstKana(6));
+      main_->BtnLancerClick();
+      QTest::qWait(30);
+      main_->EdSaisie->setText(Q(RoumajiOf(*main_, 0) + " x " + RoumajiOf(*main_, 2)));
+      for (int t = 0; t < 5; ++t) main_->TimExamTimer();
+      QTest::keyClick(main_->EdSaisie, Qt::Key_Return);
+      QCoreApplication::processEvents();
+      QTest::qWait(30);
+      run.boxesDuringQuiz = boxes.boxes.size();
+      main_->EdSaisie->setText(Q(RoumajiOf(*main_, 3)));
+      const auto watcher = ReadResults(run.results);
+      for (int t = 0; t < 21; ++t) main_->TimExamTimer();  // the clock marks the last page
+      run.correct = main_->Correct;
+      QCoreApplication::processEvents();
+      run.boxes = boxes.boxes;
+      QFile file(QString::fromStdString(temp_->path()));
+      if (file.open(QIODevice::ReadOnly)) run.settings = file.readAll();
+      main_->TimExam->stop();
+      return run;
+    };
+    const Run good = play(false);
+    const std::string goodRecord = RecordPath();
+    QCOMPARE(torakuni::RecordStore(goodRecord).AllAnswers().size(), std::size_t{6});
+    const Run bad = play(true);
+    QVERIFY(good.results.seen && bad.results.seen);
+    QCOMPARE(bad.results.score, good.results.score);
+    QCOMPARE(bad.results.grade, good.results.grade);
+    QCOMPARE(bad.results.rows, good.results.rows);
+    QCOMPARE(good.results.score, QStringLiteral("Score: 33% (3/6)"));
+    QCOMPARE(bad.settings, good.settings);
+    QCOMPARE(bad.settings, SettingsText(Setup{}));
+    QVERIFY(good.boxes.empty());
+    QCOMPARE(bad.boxesDuringQuiz, std::size_t{0});  // not while the clock runs
+    QCOMPARE(bad.boxes.size(), std::size_t{1});      // once, when the quiz is over
+    const QString notice = Q(bad.boxes[0].second);
+    QVERIFY2(notice.contains(Q(RecordPath())), qPrintable(notice));
+    QVERIFY2(notice.contains(QStringLiteral("ni ouvert ni créé")), qPrintable(notice));
+    QVERIFY(std::filesystem::is_directory(RecordPath()));
+  }
+
+  void gridTintAndToolTipShowTheRecord() {
+    // ka all right; ki five wrong; ku one of two right, in both alphabets;
+    // ke with an old miss pushed out of its five; a never answered.
+    std::vector<RecordedAnswer> seed;
+    for (int i = 0; i < 5; ++i) seed.push_back(Seeded(1, 0, true, kSeedTime + i));
+    for (int i = 0; i < 5; ++i) seed.push_back(Seeded(1, 1, false, kSeedTime + i));
+    seed.push_back(Seeded(1, 2, false, kSeedTime, torakuni::kKatakana));
+    seed.push_back(Seeded(1, 2, true, kSeedTime + 60));
+    seed.push_back(Seeded(1, 3, false, kSeedTime));
+    for (int i = 0; i < 5; ++i) seed.push_back(Seeded(1, 3, true, kSeedTime + 1 + i));
+    Seed(seed);
+
+    Tfrm_table dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const auto box = [&dialog](int row, int col) { return dialog.FindCheckBox(row, col); };
+    const auto tint = [&dialog](double accuracy) {
+      return torakuni::RecordTint(accuracy, dialog.palette());
+    };
+    QVERIFY(!box(1, 1)->autoFillBackground());
+    QCOMPARE(box(1, 1)->toolTip(), QStringLiteral("Aucune réponse enregistrée"));
+    const std::vector<std::pair<int, double>> tinted{{1, 1.0}, {2, 0.0}, {3, 0.5}, {4, 1.0}};
+    for (const auto& [col, accuracy] : tinted) {
+      QCheckBox* b = box(2, col);
+      QVERIFY(b->autoFillBackground());
+      QCOMPARE(b->palette().color(b->backgroundRole()), tint(accuracy));
+      // What is painted: the box's background carries the tint.
+      const QImage shown = b->grab().toImage();
+      QCOMPARE(shown.pixelColor(shown.width() - 2, shown.height() / 2), tint(accuracy));
+    }
+    const QColor red = tint(0.0), green = tint(1.0);
+    QVERIFY(red.red() > red.green() + 80 && green.green() > green.red() + 80);
+
+    const QDateTime last = QDateTime::fromSecsSinceEpoch(kSeedTime + 4).toLocalTime();
+    QCOMPARE(box(2, 2)->toolTip(),
+             QStringLiteral("5 réponses, dont 5 fausses\nDernière le %1 à %2\n"
+                            "Dernières réponses : 0 juste sur 5")
+                 .arg(last.toString(QStringLiteral("dd/MM/yyyy")), last.toString(QStringLiteral("HH:mm"))));
+    QVERIFY(box(2, 1)->toolTip().startsWith(QStringLiteral("5 réponses, aucune fausse\n")));
+    QVERIFY(box(2, 3)->toolTip().startsWith(QStringLiteral("2 réponses, dont 1 fausse\n")));
+    QVERIFY(box(2, 3)->toolTip().endsWith(QStringLiteral("1 juste sur 2")));
+    QVERIFY(box(2, 4)->toolTip().startsWith(QStringLiteral("6 réponses, dont 1 fausse\n")));
+    dialog.close();
+  }
+
+  void tintIsReadableOnLightAndDarkPalettes() {
+    const auto luminance = [](const QColor& c) {
+      const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+      };
+      return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const auto contrast = [&](const QColor& a, const QColor& b) {
+      const double la = luminance(a), lb = luminance(b);
+      return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    const std::vector<std::pair<QColor, QColor>> palettes{
+        {QColor(239, 239, 239), Qt::black}, {Qt::white, Qt::black},
+        {QColor(53, 53, 53), Qt::white},    {QColor(30, 30, 30), QColor(220, 220, 220)},
+        {QColor(49, 54, 59), QColor(239, 240, 241)}};
+    for (const auto& [window, text] : palettes) {
+      QPalette palette;
+      palette.setColor(QPalette::Window, window);
+      palette.setColor(QPalette::WindowText, text);
+      for (const double accuracy : {0.0, 0.2, 0.4, 0.5, 0.6, 0.8, 1.0}) {
+        const QColor tint = torakuni::RecordTint(accuracy, palette);
+        QVERIFY2(contrast(tint, text) >= 4.5,
+                 qPrintable(QStringLiteral("%1 on %2 at %3").arg(text.name(), tint.name()).arg(accuracy)));
+      }
+      // Red and green stay apart on every palette.
+      const QColor red = torakuni::RecordTint(0.0, palette), green = torakuni::RecordTint(1.0, palette);
+      QVERIFY(red.red() - red.green() > 40 && green.green() - green.red() > 40);
+    }
+  }
+
+  void erreursTicksExactlyTheKanaMissedLately() {
+    std::vector<RecordedAnswer> seed;
+    // ka: a miss second from last; ki: a miss pushed out by three right
+    // answers; ku: a katakana miss last; ke: never wrong.
+    for (const bool right : {true, false, true}) seed.push_back(Seeded(1, 0, right, kSeedTime));
+    for (const bool right : {false, true, true, true}) seed.push_back(Seeded(1, 1, right, kSeedTime));
+    seed.push_back(Seeded(1, 2, false, kSeedTime, torakuni::kKatakana));
+    seed.push_back(Seeded(1, 3, true, kSeedTime));
+    Seed(seed);
+    for (auto& row : main_->KanaTable)
+      for (auto& cell : row) cell.selected = cell.HasKana() ? 1 : 0;
+
+    Tfrm_table dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* erreurs = dialog.findChild<QPushButton*>(QStringLiteral("BtnErreurs"));
+    QVERIFY(erreurs != nullptr);
+    QCOMPARE(erreurs->text(), QStringLiteral("&Erreurs"));
+    QTest::mouseClick(erreurs, Qt::LeftButton);
+    std::set<std::pair<int, int>> ticked;
+    for (int row = 1; row <= 16; ++row)
+      for (int col = 1; col <= 8; ++col)
+        if (const QCheckBox* b = dialog.FindCheckBox(row, col); b && b->isChecked()) ticked.emplace(row, col);
+    QCOMPARE(ticked, (std::set<std::pair<int, int>>{{2, 1}, {2, 3}}));
+    // The toggles follow the new ticks, and Enter now closes.
+    QCOMPARE(dialog.FindToggleButton(2, true)->text(), QStringLiteral("Off"));
+    QCOMPARE(dialog.FindToggleButton(1, true)->text(), QStringLiteral("On"));
+    QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("BtnTout"))->text(), QStringLiteral("Off"));
+    QCOMPARE(dialog.focusWidget(), dialog.findChild<QPushButton*>(QStringLiteral("btn_valid")));
+    dialog.close();  // the close box stores the boxes too
+    QCOMPARE(torakuni::CountSelected(main_->KanaTable), 2);
+    QCOMPARE(main_->KanaTable[1][0].selected, 1);
+    QCOMPARE(main_->KanaTable[1][2].selected, 1);
+  }
+
+  void erreursWithoutMistakesSaysSoAndChangesNothing() {
+    const std::vector<std::pair<std::vector<RecordedAnswer>, QString>> cases{
+        {{}, QStringLiteral("Aucune réponse n'est encore enregistrée")},
+        {{Seeded(1, 0, false, kSeedTime), Seeded(1, 0, true, kSeedTime), Seeded(1, 0, true, kSeedTime),
+          Seeded(1, 0, true, kSeedTime)},
+         QStringLiteral("Aucun kana n'a été manqué")}};
+    for (const auto& [seed, message] : cases) {
+      Seed(seed);
+      for (auto& row : main_->KanaTable)
+        for (auto& cell : row) cell.selected = 0;
+      main_->KanaTable[0][0].selected = 1;
+      main_->KanaTable[3][2].selected = 1;
+      Tfrm_table dialog;
+      dialog.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+      BoxSeen seen;
+      const auto watcher = DismissNextBox(seen, &dialog);
+      dialog.findChild<QPushButton*>(QStringLiteral("BtnErreurs"))->click();
+      QVERIFY(seen.seen);
+      QVERIFY2(seen.text.startsWith(message), qPrintable(seen.text));
+      QVERIFY(dialog.FindCheckBox(1, 1)->isChecked());
+      QVERIFY(dialog.FindCheckBox(4, 3)->isChecked());
+      dialog.close();
+      QCOMPARE(torakuni::CountSelected(main_->KanaTable), 2);
+    }
+  }
+
+  void erreursDoesNotMoveTheDialogsControls() {
+    Tfrm_table dialog;
+    auto* erreurs = dialog.findChild<QPushButton*>(QStringLiteral("BtnErreurs"));
+    QCOMPARE(erreurs->geometry(), QRect(432, 472, 89, 25));
+    QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("btn_valid"))->geometry(), QRect(219, 472, 89, 25));
+    for (QWidget* other : dialog.findChildren<QWidget*>()) {
+      if (other == erreurs || other->parentWidget() != &dialog) continue;
+      QVERIFY2(!other->geometry().intersects(erreurs->geometry()), qPrintable(other->objectName()));
+    }
+    QVERIFY(dialog.rect().contains(erreurs->geometry()));
+  }
+
+  // A learner misses a few kana in an exam, opens the selection through the
+  // configuration, presses "&Erreurs", closes, and "&Lancer!" asks exactly those.
+  void missedKanaAreTheNextQuiz() {
+    const std::vector<std::string> kana = FirstKana(10);
+    Start(torakuni::kHiragana, torakuni::kKanaToRoumaji, torakuni::kExamMode, 5, kana);
+    const std::set<std::string> missed{"i", "ke", "ko"};
+    Results seen;
+    const auto results = ReadResults(seen);
+    for (int page = 0; page < 2; ++page) {
+      std::string line;
+      for (int i = page * 5; i < page * 5 + 5; ++i) {
+        const std::string r = RoumajiOf(*main_, static_cast<std::size_t>(i));
+        line += (missed.count(r) != 0 ? std::string("zz") : r) + " ";
+      }
+      TypeAndEnter(line);
+    }
+    QVERIFY(seen.seen);
+    QCOMPARE(seen.score, QStringLiteral("Score: 70% (7/10)"));
+
+    bool red = false, tableShown = false;
+    ModalWatcher config([&](QWidget*) {
+      ModalWatcher table(
+          [&](QWidget* w) {
+            auto* dialog = qobject_cast<Tfrm_table*>(w);
+            if (dialog == nullptr) return;
+            tableShown = true;
+            const QCheckBox* i = dialog->FindCheckBox(1, 2);
+            const QColor c = i->palette().color(i->backgroundRole());
+            red = dialog->FindCheckBox(1, 2)->autoFillBackground() && c.red() > c.green() + 80;
+            dialog->findChild<QPushButton*>(QStringLiteral("BtnErreurs"))->click();
+            QTest::keyClick(dialog, Qt::Key_Return);  // "&Fermer" has the focus
+          },
+          frm_config);
+      frm_config->BtnTable->click();
+      frm_config->BtnOk->click();
+    });
+    main_->BtnConfig->click();
+    QVERIFY(config.fired());
+    QVERIFY(tableShown);
+    QVERIFY(red);
+
+    main_->BtnLancer->click();
+    main_->TimExam->stop();
+    std::set<std::string> asked;
+    for (std::size_t i = 0; i < main_->Items.size(); ++i) asked.insert(RoumajiOf(*main_, i));
+    QCOMPARE(asked, missed);
+    QCOMPARE(main_->Items.size(), std::size_t{3});
+    // And the settings file keeps the new selection.
+    QFile file(QString::fromStdString(temp_->path()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(text.contains("Table0001=i") && text.contains("Table0103=ke") && text.contains("Table0104=ko"));
+    QVERIFY(!text.contains("Table0000="));
+  }
+};
+
+int main(int argc, char** argv) {
+  torakuni::Application app(argc, argv);
+  app.SetQuietExceptions(true);
+  torakuni::InstallFontSubstitutions();
+  LearningRecordTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_learning_record.moc"
