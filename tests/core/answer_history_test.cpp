@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"both alphabets count together", {KW, R, KR, R, KR}, 0.8, false, 5, 1},
         RuleCase{"recent katakana miss makes it weak", {R, R, R, KW}, 0.75, true, 4, 1},
         RuleCase{"all wrong", {W, KW, W, W, W, W}, 0.0, true, 6, 6}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& param) { return "case" + std::to_string(param.index); });
 
 TEST(AnswerHistory, FoldKeepsNewestFirstAndLatestTime) {
   std::vector<RecordedAnswer> answers = Answers({W, R, R, W, R, R, W});

@@ -134,9 +134,9 @@ class LearningRecordTest : public QObject {
 
   int SlotOf(int question, bool right) const {
     const auto& item = main_->Items.at(static_cast<std::size_t>(question));
-    for (int s = 0; s < 4; ++s) {
+    for (std::size_t s = 0; s < item.choices.size(); ++s) {
       const bool own = item.choices[s][0] == item.row && item.choices[s][1] == item.col;
-      if (own == right) return s;
+      if (own == right) return static_cast<int>(s);
     }
     return -1;
   }
@@ -167,7 +167,7 @@ class LearningRecordTest : public QObject {
       const QString where = QStringLiteral("row %1").arg(i);
       QVERIFY2(r.row == e.row && r.col == e.col, qPrintable(where));
       QVERIFY2(r.alphabet == e.alphabet, qPrintable(where));
-      QVERIFY2(r.given == e.given, qPrintable(where + ": " + Q(r.given)));
+      QVERIFY2(r.given == e.given, qPrintable(where + QStringLiteral(": ") + Q(r.given)));
       QVERIFY2(r.right == e.right, qPrintable(where));
       QVERIFY2(r.sens == sens && r.mode == mode, qPrintable(where));
       QVERIFY2(r.timeUtc <= now && r.timeUtc > now - 120, qPrintable(where));

@@ -135,7 +135,7 @@ TEST_F(RecordStoreTest, TwoProgramsWritingAtOnceLoseNothing) {
   const auto writer = [this](unsigned seed) {
     return [this, seed] {
       RecordStore store(RecordPath());
-      for (int e = 0; e < kEvents; ++e) store.Append(RandomAnswers(kRowsPerEvent, seed + e));
+      for (int e = 0; e < kEvents; ++e) store.Append(RandomAnswers(kRowsPerEvent, seed + static_cast<unsigned>(e)));
       return 0;
     };
   };
@@ -181,7 +181,7 @@ TEST_F(RecordStoreTest, AChildKilledMidWriteLeavesAWholeReadableRecord) {
       RecordStore store(RecordPath());
       for (;;) store.Append(batch);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20 + engine() % 60));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 + engine() % 60u));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
