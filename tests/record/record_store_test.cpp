@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -292,6 +293,47 @@ TEST_F(RecordStoreTest, AReadOnlyFolderLeavesTheAnswersUnkeptAndSaysSoOnce) {
   }
   EXPECT_FALSE(fs::exists(empty + "/torakuni.sqlite"));
   EXPECT_EQ(ReadFile(RecordPath()), before);
+}
+
+// A small tmpfs stands for a full disk (needs the right to mount; skipped
+// otherwise).
+TEST_F(RecordStoreTest, AFullDiskKeepsWhatWasWrittenAndSaysSo) {
+  const std::string disk = Path("disk");
+  ASSERT_EQ(::mkdir(disk.c_str(), 0700), 0);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=96k") != 0)
+    GTEST_SKIP() << "cannot mount a small file system here";
+  struct Unmount {
+    std::string folder;
+    ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  const std::string path = disk + "/torakuni.sqlite";
+  {
+    AnswerRecorder recorder(path);
+    std::size_t kept = 0;
+    for (unsigned event = 0; event < 400 && !recorder.TakeNotice(); ++event) {
+      const auto answers = RandomAnswers(20, event);
+      recorder.Record(answers);
+      kept += answers.size();
+    }
+    recorder.Record(RandomAnswers(20, 9999));  // told once: no second notice
+    EXPECT_FALSE(recorder.TakeNotice().has_value());
+    EXPECT_LT(kept, 400u * 20u) << "the disk never filled";
+  }
+  {
+    AnswerRecorder recorder(path);
+    recorder.Record(RandomAnswers(5000, 1));
+    const auto notice = recorder.TakeNotice();
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_NE(notice->find("le disque est plein"), std::string::npos) << *notice;
+    EXPECT_NE(notice->find(path), std::string::npos) << *notice;
+  }
+  // Whatever was committed before is whole and readable.
+  EXPECT_EQ(Query(path, "PRAGMA integrity_check"), "ok");
+  RecordStore store(path);
+  const std::vector<RecordedAnswer> all = store.AllAnswers();
+  EXPECT_GT(all.size(), 0u);
+  EXPECT_EQ(all.size() % 20, 0u);
+  EXPECT_EQ(store.LoadHistory(), FoldAnswers(all));
 }
 
 TEST_F(RecordStoreTest, RecorderKeepsARepeatedMarkingOnce) {
