@@ -233,7 +233,7 @@ void TFrmMain::ResetDisplay() {
 
   TimExam->setInterval(kTickMs);
   TimExam->stop();
-  TellRecordNotice();
+  RecordIdle();
 }
 
 void TFrmMain::SetDefaultButton(QPushButton* button) {

@@ -114,6 +114,9 @@ class TFrmMain : public QWidget, public Ui::FrmMain {
   torakuni::RandomSource& Random() const;
   // Keeps the answers of one marking in the learning record.
   void RecordAnswers(const std::vector<torakuni::RecordedAnswer>& answers);
+  // The window is idle: the next marking belongs to a new quiz, and a fault
+  // of the record can be told now.
+  void RecordIdle();
 
   std::string settingsPath_;
   torakuni::RandomSource* random_ = nullptr;

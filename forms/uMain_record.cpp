@@ -14,6 +14,11 @@ void TFrmMain::RecordAnswers(const std::vector<torakuni::RecordedAnswer>& answer
   QTimer::singleShot(0, this, &TFrmMain::TellRecordNotice);
 }
 
+void TFrmMain::RecordIdle() {
+  record_->StartQuiz();
+  TellRecordNotice();
+}
+
 void TFrmMain::TellRecordNotice() {
   if (TimExam->isActive() && QuizSettings.Mode == torakuni::kTimedExamMode) return;
   if (const auto notice = record_->TakeNotice()) torakuni::ShowErrorBox("Torakuni", *notice);

@@ -30,6 +30,9 @@ class AnswerRecorder {
   // after (a page marked twice with the same line) are kept once.
   void Record(const std::vector<RecordedAnswer>& answers) noexcept;
 
+  // A new quiz: its first marking is never taken for a repeat of the last one.
+  void StartQuiz() noexcept { previous_.clear(); }
+
   // Every kana's history; an empty grid when the record cannot be read.
   HistoryGrid History() noexcept;
 

@@ -40,8 +40,10 @@ class RecordError : public std::runtime_error {
 
 class RecordStore {
  public:
-  // How long a write waits for another program that holds the record.
-  static constexpr int kBusyTimeoutMs = 1000;
+  // How long a write waits for another program that holds the record (each
+  // holds it for well under a millisecond per marking); longer is a fault,
+  // so that a quiz never freezes for long.
+  static constexpr int kBusyTimeoutMs = 500;
 
   // Opens the record, creating the file and its tables when missing; throws
   // RecordError.

@@ -348,9 +348,11 @@ TEST_F(RecordStoreTest, RecorderKeepsARepeatedMarkingOnce) {
   corrected[1].right = true;
   recorder.Record(corrected);
   recorder.Record(page);
+  recorder.StartQuiz();
+  recorder.Record(page);  // the same answers in a new quiz are new answers
   const HistoryGrid history = recorder.History();
-  EXPECT_EQ(history[0][0].answers, 3);
-  EXPECT_EQ(history[0][1].recent, (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(history[0][0].answers, 4);
+  EXPECT_EQ(history[0][1].recent, (std::vector<bool>{false, false, true, false}));
   EXPECT_FALSE(recorder.TakeNotice().has_value());
 }
 
