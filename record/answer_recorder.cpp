@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "record/answer_recorder.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 #include <utility>
 
@@ -89,6 +92,9 @@ void AnswerRecorder::Record(const std::vector<RecordedAnswer>& answers) noexcept
 
 HistoryGrid AnswerRecorder::History() noexcept {
   HistoryGrid grid;
+  struct stat info {};
+  // Nothing answered yet: no file is made just to be read.
+  if (!store_ && ::stat(path_.c_str(), &info) != 0 && errno == ENOENT) return grid;
   Guarded([&grid](RecordStore& store) { grid = store.LoadHistory(); });
   return grid;
 }

@@ -33,7 +33,8 @@ class AnswerRecorder {
   // A new quiz: its first marking is never taken for a repeat of the last one.
   void StartQuiz() noexcept { previous_.clear(); }
 
-  // Every kana's history; an empty grid when the record cannot be read.
+  // Every kana's history; an empty grid when the record cannot be read, or
+  // does not exist yet (it is not created by reading).
   HistoryGrid History() noexcept;
 
   // The notice of the first fault of this run, if it has not been taken yet.

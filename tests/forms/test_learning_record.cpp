@@ -439,7 +439,7 @@ class LearningRecordTest : public QObject {
           Seeded(1, 0, true, kSeedTime)},
          QStringLiteral("Aucun kana n'a été manqué")}};
     for (const auto& [seed, message] : cases) {
-      Seed(seed);
+      if (!seed.empty()) Seed(seed);
       for (auto& row : main_->KanaTable)
         for (auto& cell : row) cell.selected = 0;
       main_->KanaTable[0][0].selected = 1;
@@ -452,6 +452,8 @@ class LearningRecordTest : public QObject {
       dialog.findChild<QPushButton*>(QStringLiteral("BtnErreurs"))->click();
       QVERIFY(seen.seen);
       QVERIFY2(seen.text.startsWith(message), qPrintable(seen.text));
+      // Showing the grid and asking for the mistakes create no record.
+      QCOMPARE(std::filesystem::exists(RecordPath()), !seed.empty());
       QVERIFY(dialog.FindCheckBox(1, 1)->isChecked());
       QVERIFY(dialog.FindCheckBox(4, 3)->isChecked());
       dialog.close();
