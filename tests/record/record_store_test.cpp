@@ -93,6 +93,7 @@ int InChild(Child&& child) {
 
 // In a child, gives up root for an unprivileged user, so that permission
 // bits hold as they do for a learner.
+constexpr int kCannotDropRoot = 77;
 bool DropRoot() {
   if (::geteuid() != 0) return true;
   return ::setgid(65534) == 0 && ::setuid(65534) == 0;
@@ -277,7 +278,7 @@ TEST_F(RecordStoreTest, AReadOnlyFolderLeavesTheAnswersUnkeptAndSaysSoOnce) {
   for (const std::string& path : {empty + "/torakuni.sqlite", RecordPath()}) {
     SCOPED_TRACE(path);
     const int status = InChild([&path] {
-      if (!DropRoot()) return 10;
+      if (!DropRoot()) return kCannotDropRoot;
       AnswerRecorder recorder(path);
       recorder.Record({Answer(0, 0, false)});
       recorder.Record({Answer(0, 1, false)});
@@ -289,6 +290,7 @@ TEST_F(RecordStoreTest, AReadOnlyFolderLeavesTheAnswersUnkeptAndSaysSoOnce) {
       if (recorder.TakeNotice()) return 14;
       return 0;
     });
+    if (status == kCannotDropRoot) GTEST_SKIP() << "root cannot become an ordinary user here";
     EXPECT_EQ(status, 0);
   }
   EXPECT_FALSE(fs::exists(empty + "/torakuni.sqlite"));
