@@ -136,7 +136,7 @@ void TFrmResults::FormShow() {
       if (answer.expected == answer.given) continue;
       LBReponses->addItem(
           QString::fromStdString(torakuni::ResultRow(answer.given, answer.expected)));
-      RowItem[row++] = static_cast<std::int16_t>(j);
+      RowItem[static_cast<std::size_t>(row++)] = static_cast<std::int16_t>(j);
     }
   }
   LBReponses->setFocus();
@@ -147,7 +147,7 @@ void TFrmResults::LBReponsesClick() {
   if (selected.isEmpty() || FrmMain == nullptr) return;
   const int row = LBReponses->row(selected.front());
   if (row < 0 || row >= static_cast<int>(RowItem.size())) return;
-  const std::int32_t j = RowItem[row];
+  const std::int32_t j = RowItem[static_cast<std::size_t>(row)];
   if (j < 0 || static_cast<std::size_t>(j) >= FrmMain->Items.size()) return;
   const std::uint8_t side =
       FrmMain->QuizSettings.Sens == torakuni::kRoumajiToKana ? kAnswerSide : kQuestionSide;
