@@ -259,6 +259,8 @@ int SaveSettings(const std::string& path, const QuizSettings& settings, const Ka
   return kSaved;
 }
 
+void CreateUserFolderFor(const std::string& file) { CreateUserFolderIfMissing(fs::path(file)); }
+
 std::string ResolveSettingsPath(const std::string& executablePath,
                                 const std::string& xdgConfigHome, const std::string& home) {
   const std::string portable = SettingsPathFor(executablePath);

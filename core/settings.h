@@ -35,6 +35,11 @@ class SettingsWriteError : public std::runtime_error {
 // byte as it was. A symbolic link is kept: the file it points to is replaced.
 int SaveSettings(const std::string& path, const QuizSettings& settings, const KanaGrid& grid);
 
+// Creates the per-user folder that holds `file` (a folder named "torakuni")
+// with its missing parents, private to the user, as the first save does; a
+// file in any other folder changes nothing.
+void CreateUserFolderFor(const std::string& file);
+
 // Where the settings live: the file beside the executable (SettingsPathFor)
 // when it exists or when its folder is writable (portable use); otherwise
 // <xdgConfigHome, or home/.config>/torakuni/torakuni.ini. An empty or relative

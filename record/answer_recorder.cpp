@@ -7,6 +7,7 @@
 #include <chrono>
 #include <utility>
 
+#include "core/settings.h"
 #include "record/record_store.h"
 
 namespace torakuni {
@@ -84,6 +85,8 @@ void AnswerRecorder::Record(const std::vector<RecordedAnswer>& answers) noexcept
   if (answers.empty()) return;
   try {
     if (SameAnswersGiven(answers, previous_)) return;
+    // Answers can come before the first save of the settings has made their folder.
+    if (!store_) CreateUserFolderFor(path_);
     if (Guarded([&answers](RecordStore& store) { store.Append(answers); })) previous_ = answers;
   } catch (...) {
     // Keeping a copy failed: the answers are in the record all the same.

@@ -358,6 +358,19 @@ TEST_F(RecordStoreTest, RecorderKeepsARepeatedMarkingOnce) {
   EXPECT_FALSE(recorder.TakeNotice().has_value());
 }
 
+TEST_F(RecordStoreTest, TheFirstAnswerMakesThePerUserFolder) {
+  // Installed for everyone: the settings folder does not exist until the
+  // first save, and answers may come before it.
+  const std::string path = Path("home/.config/torakuni/torakuni.sqlite");
+  AnswerRecorder recorder(path);
+  EXPECT_EQ(recorder.History(), HistoryGrid{});
+  EXPECT_FALSE(fs::exists(Path("home"))) << "reading makes nothing";
+  recorder.Record({Answer(2, 2, true)});
+  EXPECT_FALSE(recorder.TakeNotice().has_value());
+  EXPECT_EQ(recorder.History()[2][2].answers, 1);
+  EXPECT_EQ(fs::status(Path("home/.config/torakuni")).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
 TEST_F(RecordStoreTest, AMissingFolderIsToldWithoutThrowing) {
   const std::string path = Path("absent/torakuni.sqlite");
   AnswerRecorder recorder(path);
