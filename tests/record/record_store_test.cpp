@@ -193,7 +193,7 @@ TEST_F(RecordStoreTest, AChildKilledMidWriteLeavesAWholeReadableRecord) {
   RecordStore store(RecordPath());
   const std::vector<RecordedAnswer> all = store.AllAnswers();
   EXPECT_GE(all.size(), kBatch);
-  EXPECT_EQ(all.size() % kBatch, 0u) << "a transaction was kept in part";
+  EXPECT_EQ(all.size() % kBatch, 0u) << "a transaction was kept half-way";
   EXPECT_EQ(store.LoadHistory(), FoldAnswers(all));
   store.Append({Answer(3, 3, false)});
 }
