@@ -2,6 +2,7 @@
 #include "core/answer_history.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace torakuni {
 
@@ -25,8 +26,8 @@ RecordedAnswer AnswerOn(const QuizItem& item, const KanaGrid& grid, const QuizSe
 
 }  // namespace
 
-HistoryGrid FoldAnswers(const std::vector<RecordedAnswer>& answers) {
-  HistoryGrid grid;
+HistoryGrid FoldAnswers(const std::vector<RecordedAnswer>& answers, HistoryGrid earlier) {
+  HistoryGrid grid = std::move(earlier);
   for (const RecordedAnswer& answer : answers) {
     if (!InGrid(answer.row, answer.col)) continue;
     KanaHistory& history = grid[answer.row][answer.col];

@@ -50,9 +50,10 @@ struct KanaHistory {
 
 using HistoryGrid = std::array<std::array<KanaHistory, kCols>, kRows>;
 
-// Folds answers, in the order they were given, into each kana's history.
-// Answers naming a cell outside the grid are ignored.
-HistoryGrid FoldAnswers(const std::vector<RecordedAnswer>& answers);
+// Folds answers, in the order they were given, into each kana's history,
+// after those already in `earlier`. Answers naming a cell outside the grid
+// are ignored.
+HistoryGrid FoldAnswers(const std::vector<RecordedAnswer>& answers, HistoryGrid earlier = {});
 
 // Share of right answers among the latest kTintWindow, from 0 to 1;
 // nothing when the kana was never answered.

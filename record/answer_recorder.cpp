@@ -60,6 +60,7 @@ bool AnswerRecorder::Guarded(Work&& work) noexcept {
   try {
     try {
       work(*Store());
+      store_->SetBusyTimeout(RecordStore::kBusyTimeoutMs);
       return true;
     } catch (const RecordError& error) {
       if (error.fault() != RecordFault::kDamaged) throw;
@@ -72,7 +73,12 @@ bool AnswerRecorder::Guarded(Work&& work) noexcept {
       return true;
     }
   } catch (const RecordError& error) {
-    store_.reset();  // opened again at the next answer
+    if (error.fault() == RecordFault::kLocked && store_) {
+      // Another program holds it: the next tries wait less, the quiz must not.
+      store_->SetBusyTimeout(RecordStore::kShortBusyTimeoutMs);
+    } else {
+      store_.reset();  // opened again at the next answer
+    }
     Note(error);
   } catch (const std::exception&) {
     store_.reset();
@@ -85,11 +91,16 @@ void AnswerRecorder::Record(const std::vector<RecordedAnswer>& answers) noexcept
   if (answers.empty()) return;
   try {
     if (SameAnswersGiven(answers, previous_)) return;
+    previous_ = answers;
+    pending_.insert(pending_.end(), answers.begin(), answers.end());
+    if (pending_.size() > kMaxPending)
+      pending_.erase(pending_.begin(),
+                     pending_.begin() + static_cast<std::ptrdiff_t>(pending_.size() - kMaxPending));
     // Answers can come before the first save of the settings has made their folder.
     if (!store_) CreateUserFolderFor(path_);
-    if (Guarded([&answers](RecordStore& store) { store.Append(answers); })) previous_ = answers;
+    if (Guarded([this](RecordStore& store) { store.Append(pending_); })) pending_.clear();
   } catch (...) {
-    // Keeping a copy failed: the answers are in the record all the same.
+    // No memory left for a copy: these answers are not kept.
   }
 }
 
@@ -97,16 +108,21 @@ HistoryGrid AnswerRecorder::History() noexcept {
   HistoryGrid grid;
   struct stat info {};
   // Nothing answered yet: no file is made just to be read.
-  if (!store_ && ::stat(path_.c_str(), &info) != 0 && errno == ENOENT) return grid;
-  Guarded([&grid](RecordStore& store) { grid = store.LoadHistory(); });
-  return grid;
+  if (store_ || ::stat(path_.c_str(), &info) == 0 || errno != ENOENT)
+    Guarded([&grid](RecordStore& store) { grid = store.LoadHistory(); });
+  try {
+    return FoldAnswers(pending_, std::move(grid));
+  } catch (...) {
+    return {};
+  }
 }
 
 std::optional<std::string> AnswerRecorder::TakeNotice() { return std::exchange(notice_, std::nullopt); }
 
 void AnswerRecorder::Note(const RecordError& error) {
   Note("L'historique des réponses " + path_ + " n'est pas disponible : " + Reason(error.fault()) +
-       ". Torakuni continue sans lui ; les réponses ne sont pas gardées tant que cela dure.");
+       ". Torakuni continue ; les réponses de cette séance restent en mémoire jusqu'à ce que le "
+       "fichier puisse être écrit.");
 }
 
 void AnswerRecorder::Note(const std::string& notice) {

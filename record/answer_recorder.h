@@ -2,9 +2,11 @@
 #pragma once
 // The program's way into the learning record: answers go in, the kana's
 // histories come out, and nothing that goes wrong with the file ever reaches
-// the quiz. A fault becomes one French notice per run, taken by the window
-// when it is a good moment to show it. A damaged file is moved aside and a
-// new record started.
+// the quiz. Answers that cannot be written wait in memory and go with the
+// next marking that can be written; the histories include them meanwhile. A
+// fault becomes one French notice per run, taken by the window when it is a
+// good moment to show it. A damaged file is moved aside and a new record
+// started.
 
 #include <memory>
 #include <optional>
@@ -28,6 +30,7 @@ class AnswerRecorder {
 
   // Keeps the answers of one marking. The same answers given again right
   // after (a page marked twice with the same line) are kept once.
+  static constexpr std::size_t kMaxPending = 100000;  // the newest are kept
   void Record(const std::vector<RecordedAnswer>& answers) noexcept;
 
   // A new quiz: its first marking is never taken for a repeat of the last one.
@@ -54,6 +57,7 @@ class AnswerRecorder {
   std::string path_;
   std::unique_ptr<RecordStore> store_;
   std::vector<RecordedAnswer> previous_;
+  std::vector<RecordedAnswer> pending_;  // given, not written yet, oldest first
   std::optional<std::string> notice_;
   bool noticed_ = false;
 };

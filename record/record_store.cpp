@@ -141,6 +141,8 @@ RecordStore::~RecordStore() {
   sqlite3_close_v2(db_);
 }
 
+void RecordStore::SetBusyTimeout(int ms) { sqlite3_busy_timeout(db_, ms); }
+
 void RecordStore::Fail(int code, const char* doing) const {
   const int extended = db_ != nullptr && code != SQLITE_DONE ? sqlite3_extended_errcode(db_) : code;
   const char* message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);

@@ -44,6 +44,8 @@ class RecordStore {
   // holds it for well under a millisecond per marking); longer is a fault,
   // so that a quiz never freezes for long.
   static constexpr int kBusyTimeoutMs = 500;
+  // The wait once a write has found the record held too long.
+  static constexpr int kShortBusyTimeoutMs = 50;
 
   // Opens the record, creating the file and its tables when missing; throws
   // RecordError.
@@ -64,6 +66,9 @@ class RecordStore {
   std::vector<RecordedAnswer> AllAnswers();
 
   const std::string& Path() const { return path_; }
+
+  // How long the next operations wait for another program's lock.
+  void SetBusyTimeout(int ms);
 
  private:
   void Execute(const char* sql);

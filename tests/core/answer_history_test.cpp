@@ -90,6 +90,15 @@ TEST(AnswerHistory, FoldKeepsNewestFirstAndLatestTime) {
   EXPECT_EQ(ka.lastTimeUtc, 1'800'000'000);
 }
 
+TEST(AnswerHistory, FoldingLaterAnswersOntoEarlierOnesIsFoldingThemAll) {
+  const std::vector<RecordedAnswer> earlier = Answers({W, R, OtherWrong, R, R});
+  const std::vector<RecordedAnswer> later = Answers({W, R, KW, OtherWrong, R, R, R});
+  std::vector<RecordedAnswer> all = earlier;
+  all.insert(all.end(), later.begin(), later.end());
+  EXPECT_EQ(FoldAnswers(later, FoldAnswers(earlier)), FoldAnswers(all));
+  EXPECT_EQ(FoldAnswers({}, FoldAnswers(earlier)), FoldAnswers(earlier));
+}
+
 TEST(AnswerHistory, CellsOutsideTheGridAreIgnored) {
   std::vector<RecordedAnswer> answers = Answers({W});
   answers[0].row = 16;

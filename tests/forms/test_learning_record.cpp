@@ -266,6 +266,7 @@ class LearningRecordTest : public QObject {
       std::int32_t chrono = -1;
       QByteArray settings;
       std::size_t boxesDuringQuiz = 0;
+      bool missTinted = false;  // the grid shows the miss of this run
       std::vector<std::pair<std::string, std::string>> boxes;
     };
     const auto play = [this](bool broken) {
@@ -285,6 +286,7 @@ class LearningRecordTest : public QObject {
                 FirstKana(6));
       main_->BtnLancerClick();
       QTest::qWait(30);
+      const torakuni::QuizItem missed = main_->Items.at(1);
       main_->EdSaisie->setText(Q(RoumajiOf(*main_, 0) + " x " + RoumajiOf(*main_, 2)));
       for (int t = 0; t < 5; ++t) main_->TimExamTimer();
       QTest::keyClick(main_->EdSaisie, Qt::Key_Return);
@@ -300,6 +302,13 @@ class LearningRecordTest : public QObject {
       QFile file(QString::fromStdString(temp_->path()));
       if (file.open(QIODevice::ReadOnly)) run.settings = file.readAll();
       main_->TimExam->stop();
+      Tfrm_table grid;
+      grid.show();
+      const QCheckBox* box = grid.FindCheckBox(missed.row + 1, missed.col + 1);
+      run.missTinted = box != nullptr && box->autoFillBackground() &&
+                       box->toolTip().startsWith(QStringLiteral("1 réponse, dont 1 fausse"));
+      grid.close();
+      run.boxes = boxes.boxes;
       return run;
     };
     const Run good = play(false);
@@ -320,6 +329,9 @@ class LearningRecordTest : public QObject {
     QVERIFY2(notice.contains(Q(RecordPath())), qPrintable(notice));
     QVERIFY2(notice.contains(QStringLiteral("ni ouvert ni créé")), qPrintable(notice));
     QVERIFY(std::filesystem::is_directory(RecordPath()));
+    // The answers of the run wait in memory: the grid still shows them.
+    QVERIFY(good.missTinted);
+    QVERIFY(bad.missTinted);
   }
 
   void gridTintAndToolTipShowTheRecord() {

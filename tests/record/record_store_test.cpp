@@ -266,7 +266,7 @@ TEST_F(RecordStoreTest, MovingAsideNeverOverwritesAnEarlierDamagedFile) {
   EXPECT_FALSE(fs::exists(RecordPath() + "-wal"));
 }
 
-TEST_F(RecordStoreTest, AReadOnlyFolderLeavesTheAnswersUnkeptAndSaysSoOnce) {
+TEST_F(RecordStoreTest, AReadOnlyFolderKeepsThisRunsAnswersInMemoryAndSaysSoOnce) {
   ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
   // An earlier record, then the folder made read-only; and a folder that
   // never had one.
@@ -282,7 +282,9 @@ TEST_F(RecordStoreTest, AReadOnlyFolderLeavesTheAnswersUnkeptAndSaysSoOnce) {
       AnswerRecorder recorder(path);
       recorder.Record({Answer(0, 0, false)});
       recorder.Record({Answer(0, 1, false)});
-      recorder.History();
+      // This run's answers still show, from memory.
+      const HistoryGrid history = recorder.History();
+      if (history[0][0].answers != 1 || history[0][1].answers != 1) return 15;
       const auto notice = recorder.TakeNotice();
       if (!notice) return 11;
       if (notice->find(path) == std::string::npos) return 12;
@@ -338,6 +340,28 @@ TEST_F(RecordStoreTest, AFullDiskKeepsWhatWasWrittenAndSaysSo) {
   EXPECT_EQ(store.LoadHistory(), FoldAnswers(all));
 }
 
+TEST_F(RecordStoreTest, AnswersHeldUpByAnotherProgramAreWrittenWithTheNextMarking) {
+  AnswerRecorder recorder(RecordPath());
+  recorder.Record({Answer(0, 0, true, 1)});
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(RecordPath().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  recorder.Record({Answer(0, 1, false, 2)});
+  recorder.Record({Answer(0, 2, false, 3)});
+  const auto notice = recorder.TakeNotice();
+  ASSERT_TRUE(notice.has_value());
+  EXPECT_NE(notice->find("verrouillé"), std::string::npos) << *notice;
+  EXPECT_TRUE(IsWeak(recorder.History()[0][1])) << "waiting answers show on the grid";
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+
+  recorder.Record({Answer(0, 3, true, 4)});
+  const std::vector<RecordedAnswer> expected{Answer(0, 0, true, 1), Answer(0, 1, false, 2),
+                                             Answer(0, 2, false, 3), Answer(0, 3, true, 4)};
+  EXPECT_EQ(RecordStore(RecordPath()).AllAnswers(), expected);
+  EXPECT_EQ(recorder.History(), FoldAnswers(expected)) << "nothing counted twice";
+}
+
 TEST_F(RecordStoreTest, RecorderKeepsARepeatedMarkingOnce) {
   AnswerRecorder recorder(RecordPath());
   const std::vector<RecordedAnswer> page{Answer(0, 0, true, 10), Answer(0, 1, false, 10)};
@@ -375,7 +399,7 @@ TEST_F(RecordStoreTest, AMissingFolderIsToldWithoutThrowing) {
   const std::string path = Path("absent/torakuni.sqlite");
   AnswerRecorder recorder(path);
   recorder.Record({Answer(0, 0, true)});
-  EXPECT_EQ(recorder.History(), HistoryGrid{});
+  EXPECT_EQ(recorder.History(), FoldAnswers({Answer(0, 0, true)})) << "this run's answer, from memory";
   const auto notice = recorder.TakeNotice();
   ASSERT_TRUE(notice.has_value());
   EXPECT_NE(notice->find("ni ouvert ni créé"), std::string::npos) << *notice;
