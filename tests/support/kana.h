@@ -1,46 +1,27 @@
+// SPDX-License-Identifier: MIT
 #pragma once
-// Shared by the quiz engine's tests: a scripted random source and grids.
-
-#include <gtest/gtest.h>
+// Shared by the tests of the core and of the windows: the program's grid with
+// chosen cells selected, the first kana of the table, and questions built by
+// hand. No Qt here.
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/kana_table.h"
 #include "core/quiz.h"
-#include "core/random.h"
 
 namespace torakuni::testing {
 
-// Returns scripted values in order and records the bound of every call.
-class ScriptedRandom final : public RandomSource {
- public:
-  explicit ScriptedRandom(std::vector<std::int32_t> script) : script_(std::move(script)) {}
-
-  std::int32_t Below(std::int32_t n) override {
-    bounds_.push_back(n);
-    if (next_ >= script_.size()) {
-      ADD_FAILURE() << "script exhausted at call " << bounds_.size() << " (n = " << n << ")";
-      exhausted_ = true;
-      return 0;
-    }
-    return script_[next_++];
-  }
-
-  const std::vector<std::int32_t>& Bounds() const { return bounds_; }
-  bool Finished() const { return next_ == script_.size() && !exhausted_; }
-
- private:
-  std::vector<std::int32_t> script_;
-  std::vector<std::int32_t> bounds_;
-  std::size_t next_ = 0;
-  bool exhausted_ = false;
-};
+using Cell = std::pair<int, int>;  // row, column (0-based)
 
 // The program's grid with the given cells selected.
-inline KanaGrid GridWith(std::initializer_list<std::pair<int, int>> selected) {
+inline KanaGrid GridWith(std::initializer_list<Cell> selected) {
   KanaGrid grid;
   FillKanaTexts(grid);
   for (auto [r, c] : selected) CellAt(grid, r, c).selected = 1;
@@ -56,19 +37,46 @@ inline KanaGrid FullGrid() {
   return grid;
 }
 
-// Items naming the first `count` filled cells of the grid in reading order.
-inline std::vector<QuizItem> ItemsInOrder(const KanaGrid& grid, int count,
-                                          std::uint8_t alphabet) {
+// The first n cells that hold a kana, row by row ("a", "i", "u", ...).
+inline std::vector<Cell> FirstKanaCells(int n) {
+  KanaGrid grid;
+  FillKanaTexts(grid);
+  std::vector<Cell> cells;
+  for (int r = 0; r < kRows && static_cast<int>(cells.size()) < n; ++r) {
+    for (int c = 0; c < kCols && static_cast<int>(cells.size()) < n; ++c) {
+      if (CellAt(grid, r, c).HasKana()) cells.emplace_back(r, c);
+    }
+  }
+  return cells;
+}
+
+// Row and column of the cell whose roumaji is `roumaji`.
+inline Cell CellOf(const KanaGrid& grid, std::string_view roumaji) {
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c)
+      if (CellAt(grid, r, c).roumaji == roumaji) return {r, c};
+  throw std::invalid_argument("no cell for " + std::string(roumaji));
+}
+
+// A question on a cell, asked in `alphabet` (72 or 75).
+inline QuizItem ItemAt(Cell cell, std::uint8_t alphabet) {
+  QuizItem item;
+  item.row = static_cast<std::uint8_t>(cell.first);
+  item.col = static_cast<std::uint8_t>(cell.second);
+  item.alphabet = alphabet;
+  return item;
+}
+
+// A question on the cell of `roumaji`, asked in `alphabet` (72 or 75).
+inline QuizItem ItemFor(const KanaGrid& grid, std::string_view roumaji,
+                        std::uint8_t alphabet) {
+  return ItemAt(CellOf(grid, roumaji), alphabet);
+}
+
+// Questions on the first `count` cells that hold a kana, in reading order.
+inline std::vector<QuizItem> ItemsInOrder(int count, std::uint8_t alphabet) {
   std::vector<QuizItem> items;
-  for (int r = 0; r < kRows && static_cast<int>(items.size()) < count; ++r)
-    for (int c = 0; c < kCols && static_cast<int>(items.size()) < count; ++c)
-      if (CellAt(grid, r, c).HasKana()) {
-        QuizItem item;
-        item.row = static_cast<std::uint8_t>(r);
-        item.col = static_cast<std::uint8_t>(c);
-        item.alphabet = alphabet;
-        items.push_back(item);
-      }
+  for (const Cell& cell : FirstKanaCells(count)) items.push_back(ItemAt(cell, alphabet));
   return items;
 }
 
