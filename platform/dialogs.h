@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 
 class QWidget;
@@ -17,6 +18,14 @@ void ShowErrorDialog(QWidget* parent, const QString& message);
 
 // An information box: the application's name as caption, one "OK".
 void ShowInformationDialog(QWidget* parent, const QString& message);
+
+// What every error box of the program (ShowErrorDialog and the core's boxes)
+// goes through. Empty: a real modal box, returning once it is dismissed. Tests
+// put a recorder there instead of waiting for a box to open.
+using ErrorBoxDisplay =
+    std::function<void(QWidget* parent, const QString& caption, const QString& message)>;
+// Installs the display of error boxes; returns the previous one.
+ErrorBoxDisplay SetErrorBoxDisplay(ErrorBoxDisplay display);
 
 // Raised by StrToInt: "'<text>' n'est pas une valeur entière correcte".
 class ConvertError : public std::runtime_error {

@@ -6,19 +6,19 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <array>
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <set>
 
 #include "core/file_routines.h"
+#include "core/random.h"
 #include "forms/config.h"
-#include "forms/gui_test_support.h"
-#include "forms/main_window_test_support.h"
-#include "forms/quiz_test_support.h"
 #include "forms/record_look.h"
 #include "forms/results.h"
 #include "forms/table.h"
@@ -28,6 +28,9 @@
 #include "platform/richtext.h"
 #include "record/answer_recorder.h"
 #include "record/record_store.h"
+#include "tests/qt_support/gui.h"
+#include "tests/qt_support/main_window.h"
+#include "tests/qt_support/quiz.h"
 
 using torakuni::QuizSettings;
 using torakuni::RecordedAnswer;
@@ -98,6 +101,33 @@ RecordedAnswer Seeded(int row, int col, bool right, std::int64_t time,
   return a;
 }
 
+// The same draws in every run.
+class FixedRandom final : public torakuni::RandomSource {
+ public:
+  std::int32_t Below(std::int32_t n) override {
+    return n <= 0 ? 0 : static_cast<std::int32_t>(engine_() % static_cast<std::uint32_t>(n));
+  }
+
+ private:
+  std::mt19937 engine_{12345};
+};
+
+// Reads the next message box that opens (other than `skip`) and presses "OK".
+std::unique_ptr<ModalWatcher> DismissNextMessage(BoxSeen& seen, QWidget* skip) {
+  return std::make_unique<ModalWatcher>(
+      [&seen](QWidget* w) {
+        seen.seen = true;
+        seen.title = w->windowTitle();
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+          seen.text = box->text();
+          box->accept();
+        } else {
+          w->close();
+        }
+      },
+      skip);
+}
+
 constexpr std::int64_t kSeedTime = 1'797'320'000;  // 2026-12-15, mid-morning UTC
 
 }  // namespace
@@ -117,10 +147,7 @@ class LearningRecordTest : public QObject {
   }
 
   void Start(std::int32_t alphabet, std::int32_t sens, std::int32_t mode, std::int32_t aff,
-             const std::vector<std::string>& kana, std::uint32_t seed = 1) {
-    random_ = std::make_unique<ScriptedRandom>(std::deque<std::int32_t>{});
-    (void)seed;
-    main_->SetRandomSource(random_.get());
+             const std::vector<std::string>& kana) {
     Configure(*main_, QuizSettings{alphabet, sens, aff, 0, torakuni::kGothic, mode, torakuni::kEasy},
               kana);
     main_->BtnLancerClick();
@@ -179,7 +206,7 @@ class LearningRecordTest : public QObject {
     store.Append(answers);
   }
 
-  std::unique_ptr<ScriptedRandom> random_;
+  std::unique_ptr<FixedRandom> random_;
 
  private slots:
   void init() {
@@ -278,7 +305,7 @@ class LearningRecordTest : public QObject {
       FrmMain = main_.get();
       main_->show();
       BoxRecorder boxes;
-      random_ = std::make_unique<ScriptedRandom>(std::deque<std::int32_t>{});
+      random_ = std::make_unique<FixedRandom>();
       main_->SetRandomSource(random_.get());
       Configure(*main_,
                 QuizSettings{torakuni::kHiragana, torakuni::kKanaToRoumaji, 3, 0, torakuni::kGothic,
@@ -460,7 +487,7 @@ class LearningRecordTest : public QObject {
       dialog.show();
       QVERIFY(QTest::qWaitForWindowExposed(&dialog));
       BoxSeen seen;
-      const auto watcher = DismissNextBox(seen, &dialog);
+      const auto watcher = DismissNextMessage(seen, &dialog);
       dialog.findChild<QPushButton*>(QStringLiteral("BtnErreurs"))->click();
       QVERIFY(seen.seen);
       QVERIFY2(seen.text.startsWith(message), qPrintable(seen.text));
