@@ -111,8 +111,9 @@ int main(int argc, char** argv) {
     std::printf("selection dialog's load, %d runs, open + every kana's history:\n", kRuns);
     std::printf("  %9zu answers: median %6.2f ms, worst %6.2f ms (baseline)\n", answeredSmall,
                 baseline.median, baseline.worst);
-    std::printf("  %9zu answers: median %6.2f ms, worst %6.2f ms (%.1fx the baseline; goal 50 ms)\n",
-                answeredBig, loaded.median, loaded.worst, loaded.median / baseline.median);
+    std::printf(
+        "  %9zu answers: median %6.2f ms, worst %6.2f ms (%.1fx the baseline; goal 50 ms)\n",
+        answeredBig, loaded.median, loaded.worst, loaded.median / baseline.median);
     status = loaded.worst < 50.0 ? 0 : 3;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "record_bench: %s\n", error.what());

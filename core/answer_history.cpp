@@ -43,8 +43,8 @@ HistoryGrid FoldAnswers(const std::vector<RecordedAnswer>& answers, HistoryGrid 
 std::optional<double> RecentAccuracy(const KanaHistory& history) {
   const std::size_t counted = std::min(history.recent.size(), kTintWindow);
   if (counted == 0) return std::nullopt;
-  const auto right = std::count(history.recent.begin(),
-                                history.recent.begin() + static_cast<std::ptrdiff_t>(counted), true);
+  const auto right = std::count(
+      history.recent.begin(), history.recent.begin() + static_cast<std::ptrdiff_t>(counted), true);
   return static_cast<double>(right) / static_cast<double>(counted);
 }
 
@@ -83,15 +83,14 @@ std::vector<RecordedAnswer> TypedPageAnswers(const std::vector<QuizItem>& items,
   const auto end = std::min(static_cast<std::size_t>(std::max(position, 0)), items.size());
   for (std::size_t i = first; i < end; ++i) {
     const std::size_t k = i - first;
-    answers.push_back(AnswerOn(items[i], grid, settings, k < words.size() ? words[k] : std::string(),
-                               timeUtc));
+    answers.push_back(
+        AnswerOn(items[i], grid, settings, k < words.size() ? words[k] : std::string(), timeUtc));
   }
   return answers;
 }
 
 RecordedAnswer ChoiceAnswer(const QuizItem& item, const KanaGrid& grid,
-                            const QuizSettings& settings, std::uint8_t slot,
-                            std::int64_t timeUtc) {
+                            const QuizSettings& settings, std::uint8_t slot, std::int64_t timeUtc) {
   std::string given;
   if (slot < item.choices.size()) {
     const auto& pair = item.choices[slot];

@@ -39,10 +39,10 @@ inline constexpr std::size_t kWeakWindow = 3;
 
 // What the record says of one kana.
 struct KanaHistory {
-  std::int64_t answers = 0;     // every answer ever recorded
-  std::int64_t wrong = 0;       // of which wrong
-  std::int64_t lastTimeUtc = 0; // time of the latest answer
-  std::vector<bool> recent;     // right or not, newest first, at most kTintWindow
+  std::int64_t answers = 0;      // every answer ever recorded
+  std::int64_t wrong = 0;        // of which wrong
+  std::int64_t lastTimeUtc = 0;  // time of the latest answer
+  std::vector<bool> recent;      // right or not, newest first, at most kTintWindow
 
   bool Answered() const { return answers > 0; }
   friend bool operator==(const KanaHistory&, const KanaHistory&) = default;
@@ -79,7 +79,6 @@ std::vector<RecordedAnswer> TypedPageAnswers(const std::vector<QuizItem>& items,
 
 // The answer of a clicked choice (slot 0 to 3; any other slot: no choice).
 RecordedAnswer ChoiceAnswer(const QuizItem& item, const KanaGrid& grid,
-                            const QuizSettings& settings, std::uint8_t slot,
-                            std::int64_t timeUtc);
+                            const QuizSettings& settings, std::uint8_t slot, std::int64_t timeUtc);
 
 }  // namespace torakuni

@@ -35,7 +35,8 @@ void Tint(QCheckBox* box, const torakuni::KanaHistory& history) {
     return;
   }
   QPalette palette = box->palette();
-  palette.setColor(box->backgroundRole(), torakuni::RecordTint(*accuracy, box->parentWidget()->palette()));
+  palette.setColor(box->backgroundRole(),
+                   torakuni::RecordTint(*accuracy, box->parentWidget()->palette()));
   box->setPalette(palette);
   box->setAutoFillBackground(true);
 }
@@ -76,7 +77,8 @@ void Tfrm_table::BtnErreursClick() {
   }
   for (int row = 1; row <= torakuni::kRows; ++row) {
     for (int col = 1; col <= torakuni::kCols; ++col) {
-      if (QCheckBox* box = FindCheckBox(row, col)) box->setChecked(torakuni::IsWeak(HistoryOf(history_, row, col)));
+      if (QCheckBox* box = FindCheckBox(row, col))
+        box->setChecked(torakuni::IsWeak(HistoryOf(history_, row, col)));
     }
   }
   RefreshToggleCaptions();

@@ -28,12 +28,16 @@ std::string Reason(RecordFault fault) {
   switch (fault) {
     case RecordFault::kCannotOpen:
       return "le fichier ne peut être ni ouvert ni créé (dossier absent ou inaccessible)";
-    case RecordFault::kReadOnly: return "le fichier ou son dossier est protégé en écriture";
-    case RecordFault::kDiskFull: return "le disque est plein";
+    case RecordFault::kReadOnly:
+      return "le fichier ou son dossier est protégé en écriture";
+    case RecordFault::kDiskFull:
+      return "le disque est plein";
     case RecordFault::kLocked:
       return "une autre instance de Torakuni le garde verrouillé trop longtemps";
-    case RecordFault::kDamaged: return "le fichier est endommagé";
-    case RecordFault::kOther: break;
+    case RecordFault::kDamaged:
+      return "le fichier est endommagé";
+    case RecordFault::kOther:
+      break;
   }
   return "erreur de lecture ou d'écriture";
 }
@@ -117,7 +121,9 @@ HistoryGrid AnswerRecorder::History() noexcept {
   }
 }
 
-std::optional<std::string> AnswerRecorder::TakeNotice() { return std::exchange(notice_, std::nullopt); }
+std::optional<std::string> AnswerRecorder::TakeNotice() {
+  return std::exchange(notice_, std::nullopt);
+}
 
 void AnswerRecorder::Note(const RecordError& error) {
   Note("L'historique des réponses " + path_ + " n'est pas disponible : " + Reason(error.fault()) +

@@ -53,16 +53,22 @@ PRAGMA user_version = 1;
 
 RecordFault FaultOf(int code) {
   switch (code & 0xff) {
-    case SQLITE_CANTOPEN: return RecordFault::kCannotOpen;
+    case SQLITE_CANTOPEN:
+      return RecordFault::kCannotOpen;
     case SQLITE_READONLY:
     case SQLITE_PERM:
-    case SQLITE_AUTH: return RecordFault::kReadOnly;
-    case SQLITE_FULL: return RecordFault::kDiskFull;
+    case SQLITE_AUTH:
+      return RecordFault::kReadOnly;
+    case SQLITE_FULL:
+      return RecordFault::kDiskFull;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return RecordFault::kLocked;
+    case SQLITE_LOCKED:
+      return RecordFault::kLocked;
     case SQLITE_NOTADB:
-    case SQLITE_CORRUPT: return RecordFault::kDamaged;
-    default: return RecordFault::kOther;
+    case SQLITE_CORRUPT:
+      return RecordFault::kDamaged;
+    default:
+      return RecordFault::kOther;
   }
 }
 
@@ -102,8 +108,8 @@ std::string Stamp(std::int64_t timeUtc) {
 }  // namespace
 
 RecordStore::RecordStore(std::string path) : path_(std::move(path)) {
-  const int opened = sqlite3_open_v2(path_.c_str(), &db_,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int opened =
+      sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (opened != SQLITE_OK) {
     const int code = db_ != nullptr ? sqlite3_extended_errcode(db_) : opened;
     sqlite3_close_v2(db_);
@@ -211,10 +217,11 @@ HistoryGrid RecordStore::LoadHistory() {
   HistoryGrid grid;
   Execute("BEGIN");
   try {
-    Statement totals{Prepare("SELECT kana_row, kana_col, answers, wrong, last_at FROM kana_totals")};
-    Statement recent{Prepare(
-        "SELECT correct FROM answers WHERE kana_row = ?1 AND kana_col = ?2 "
-        "ORDER BY id DESC LIMIT ?3")};
+    Statement totals{
+        Prepare("SELECT kana_row, kana_col, answers, wrong, last_at FROM kana_totals")};
+    Statement recent{
+        Prepare("SELECT correct FROM answers WHERE kana_row = ?1 AND kana_col = ?2 "
+                "ORDER BY id DESC LIMIT ?3")};
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(totals.handle)) == SQLITE_ROW) {
       const int row = sqlite3_column_int(totals.handle, 0);
@@ -245,9 +252,9 @@ HistoryGrid RecordStore::LoadHistory() {
 
 std::vector<RecordedAnswer> RecordStore::AllAnswers() {
   std::vector<RecordedAnswer> answers;
-  Statement all{Prepare(
-      "SELECT answered_at, kana_row, kana_col, alphabet, direction, mode, given, correct "
-      "FROM answers ORDER BY id")};
+  Statement all{
+      Prepare("SELECT answered_at, kana_row, kana_col, alphabet, direction, mode, given, correct "
+              "FROM answers ORDER BY id")};
   int step = SQLITE_ROW;
   while ((step = sqlite3_step(all.handle)) == SQLITE_ROW) {
     RecordedAnswer answer;

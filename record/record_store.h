@@ -21,8 +21,8 @@ enum class RecordFault {
   kCannotOpen,  // the file cannot be opened or created (missing folder, not a file)
   kReadOnly,    // the file or its folder cannot be written
   kDiskFull,
-  kLocked,      // another program held it for longer than the wait
-  kDamaged,     // not a database, or a damaged one
+  kLocked,   // another program held it for longer than the wait
+  kDamaged,  // not a database, or a damaged one
   kOther,
 };
 

@@ -107,9 +107,14 @@ TEST(AnswerHistory, CellsOutsideTheGridAreIgnored) {
 }
 
 TEST(AnswerHistory, WeakCellsRowByRow) {
-  const HistoryGrid grid = FoldAnswers(Answers(
-      {{15, 7, false}, {0, 0, true}, {2, 1, false}, {2, 1, true}, {0, 4, false}, {0, 4, true},
-       {0, 4, true}, {0, 4, true}}));
+  const HistoryGrid grid = FoldAnswers(Answers({{15, 7, false},
+                                                {0, 0, true},
+                                                {2, 1, false},
+                                                {2, 1, true},
+                                                {0, 4, false},
+                                                {0, 4, true},
+                                                {0, 4, true},
+                                                {0, 4, true}}));
   EXPECT_EQ(WeakCells(grid), (std::vector<std::pair<int, int>>{{2, 1}, {15, 7}}));
 }
 
@@ -122,7 +127,8 @@ TEST(AnswerHistory, RecordPathBesideTheSettings) {
       {"/opt/.ini", "/opt/.ini.sqlite"},
       {"torakuni.ini", "torakuni.sqlite"},
   };
-  for (const auto& [settings, record] : cases) EXPECT_EQ(RecordPathFor(settings), record) << settings;
+  for (const auto& [settings, record] : cases)
+    EXPECT_EQ(RecordPathFor(settings), record) << settings;
 }
 
 class MarkingAnswers : public ::testing::Test {
@@ -146,10 +152,9 @@ class MarkingAnswers : public ::testing::Test {
 TEST_F(MarkingAnswers, TypedPageGivesOneAnswerPerQuestionOnScreen) {
   // a i u | e o: the second page (questions 3 and 4) marked with words for
   // questions 3 onwards, one of them surplus.
-  const std::vector<QuizItem> items{Item(0, 0, 72), Item(0, 1, 72), Item(0, 2, 75),
-                                    Item(0, 3, 75), Item(0, 4, 72)};
-  const auto answers =
-      TypedPageAnswers(items, grid, settings, 3, 5, {"e", "O"}, 1'700'000'123);
+  const std::vector<QuizItem> items{Item(0, 0, 72), Item(0, 1, 72), Item(0, 2, 75), Item(0, 3, 75),
+                                    Item(0, 4, 72)};
+  const auto answers = TypedPageAnswers(items, grid, settings, 3, 5, {"e", "O"}, 1'700'000'123);
   ASSERT_EQ(answers.size(), 2u);
   EXPECT_EQ(answers[0].row, 0);
   EXPECT_EQ(answers[0].col, 3);

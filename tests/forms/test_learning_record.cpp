@@ -58,7 +58,8 @@ std::unique_ptr<ModalWatcher> ReadResults(Results& seen) {
     seen.seen = true;
     seen.score = dialog->LblScore->text();
     seen.grade = dialog->LblGrade->text();
-    for (int i = 0; i < dialog->LBReponses->count(); ++i) seen.rows << dialog->LBReponses->item(i)->text();
+    for (int i = 0; i < dialog->LBReponses->count(); ++i)
+      seen.rows << dialog->LBReponses->item(i)->text();
     dialog->BtnClose->click();
   });
 }
@@ -76,9 +77,10 @@ struct Expected {
 class BoxRecorder {
  public:
   BoxRecorder() {
-    previous_ = torakuni::SetErrorBoxHandler([this](const std::string& caption, const std::string& text) {
-      boxes.emplace_back(caption, text);
-    });
+    previous_ =
+        torakuni::SetErrorBoxHandler([this](const std::string& caption, const std::string& text) {
+          boxes.emplace_back(caption, text);
+        });
   }
   ~BoxRecorder() { torakuni::SetErrorBoxHandler(previous_); }
   std::vector<std::pair<std::string, std::string>> boxes;
@@ -148,8 +150,8 @@ class LearningRecordTest : public QObject {
 
   void Start(std::int32_t alphabet, std::int32_t sens, std::int32_t mode, std::int32_t aff,
              const std::vector<std::string>& kana) {
-    Configure(*main_, QuizSettings{alphabet, sens, aff, 0, torakuni::kGothic, mode, torakuni::kEasy},
-              kana);
+    Configure(*main_,
+              QuizSettings{alphabet, sens, aff, 0, torakuni::kGothic, mode, torakuni::kEasy}, kana);
     main_->BtnLancerClick();
     main_->TimExam->stop();  // the clock is driven by its handler
   }
@@ -169,13 +171,14 @@ class LearningRecordTest : public QObject {
   }
 
   std::string RoumajiOfSlot(int question, int slot) const {
-    const auto& pair = main_->Items.at(static_cast<std::size_t>(question)).choices[static_cast<std::size_t>(slot)];
+    const auto& pair =
+        main_->Items.at(static_cast<std::size_t>(question)).choices[static_cast<std::size_t>(slot)];
     return main_->KanaTable[pair[0]][pair[1]].roumaji;
   }
 
   void ClickChoice(int slot) {
     const std::array<torakuni::RichTextDisplay*, 4> fields{main_->LblRepK1, main_->LblRepK2,
-                                                          main_->LblRepK3, main_->LblRepK4};
+                                                           main_->LblRepK3, main_->LblRepK4};
     QTest::mouseClick(fields.at(static_cast<std::size_t>(slot))->viewport(), Qt::LeftButton);
   }
 
@@ -184,8 +187,8 @@ class LearningRecordTest : public QObject {
     return {item.row, item.col, item.alphabet, std::move(given), right};
   }
 
-  static void Compare(const std::vector<RecordedAnswer>& rows, const std::vector<Expected>& expected,
-                      std::int32_t sens, std::int32_t mode) {
+  static void Compare(const std::vector<RecordedAnswer>& rows,
+                      const std::vector<Expected>& expected, std::int32_t sens, std::int32_t mode) {
     QCOMPARE(rows.size(), expected.size());
     const std::int64_t now = torakuni::NowUtc();
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -261,13 +264,14 @@ class LearningRecordTest : public QObject {
     TypeAndEnter(r0 + " " + r1);
     TypeAndEnter(r0 + " " + r1);  // marked again: counted again, kept once
     QCOMPARE(main_->Correct, 4);
-    TypeAndEnter("x " + r1);      // a new line on the same page is a new answer
+    TypeAndEnter("x " + r1);  // a new line on the same page is a new answer
     main_->BtnNext->click();
     TypeAndEnter(RoumajiOf(*main_, 2));
-    Compare(Recorded(),
-            {Question(0, r0, true), Question(1, r1, true), Question(0, "x", false),
-             Question(1, r1, true), Question(2, RoumajiOf(*main_, 2), true), Question(3, "", false)},
-            torakuni::kKanaToRoumaji, torakuni::kFreeMode);
+    Compare(
+        Recorded(),
+        {Question(0, r0, true), Question(1, r1, true), Question(0, "x", false),
+         Question(1, r1, true), Question(2, RoumajiOf(*main_, 2), true), Question(3, "", false)},
+        torakuni::kKanaToRoumaji, torakuni::kFreeMode);
   }
 
   void freeChoicesAreKeptThoughNotMarked() {
@@ -351,7 +355,7 @@ class LearningRecordTest : public QObject {
     QCOMPARE(bad.settings, SettingsText(Setup{}));
     QVERIFY(good.boxes.empty());
     QCOMPARE(bad.boxesDuringQuiz, std::size_t{0});  // not while the clock runs
-    QCOMPARE(bad.boxes.size(), std::size_t{1});      // once, when the quiz is over
+    QCOMPARE(bad.boxes.size(), std::size_t{1});     // once, when the quiz is over
     const QString notice = Q(bad.boxes[0].second);
     QVERIFY2(notice.contains(Q(RecordPath())), qPrintable(notice));
     QVERIFY2(notice.contains(QStringLiteral("ni ouvert ni créé")), qPrintable(notice));
@@ -398,7 +402,8 @@ class LearningRecordTest : public QObject {
     QCOMPARE(box(2, 2)->toolTip(),
              QStringLiteral("5 réponses, dont 5 fausses\nDernière le %1 à %2\n"
                             "Dernières réponses : 0 juste sur 5")
-                 .arg(last.toString(QStringLiteral("dd/MM/yyyy")), last.toString(QStringLiteral("HH:mm"))));
+                 .arg(last.toString(QStringLiteral("dd/MM/yyyy")),
+                      last.toString(QStringLiteral("HH:mm"))));
     QVERIFY(box(2, 1)->toolTip().startsWith(QStringLiteral("5 réponses, aucune fausse\n")));
     QVERIFY(box(2, 3)->toolTip().startsWith(QStringLiteral("2 réponses, dont 1 fausse\n")));
     QVERIFY(box(2, 3)->toolTip().endsWith(QStringLiteral("1 juste sur 2")));
@@ -411,15 +416,18 @@ class LearningRecordTest : public QObject {
       const auto channel = [](double v) {
         return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
       };
-      return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+      return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+             0.0722 * channel(c.blueF());
     };
     const auto contrast = [&](const QColor& a, const QColor& b) {
       const double la = luminance(a), lb = luminance(b);
       return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
     };
     const std::vector<std::pair<QColor, QColor>> palettes{
-        {QColor(239, 239, 239), Qt::black}, {Qt::white, Qt::black},
-        {QColor(53, 53, 53), Qt::white},    {QColor(30, 30, 30), QColor(220, 220, 220)},
+        {QColor(239, 239, 239), Qt::black},
+        {Qt::white, Qt::black},
+        {QColor(53, 53, 53), Qt::white},
+        {QColor(30, 30, 30), QColor(220, 220, 220)},
         {QColor(49, 54, 59), QColor(239, 240, 241)}};
     for (const auto& [window, text] : palettes) {
       QPalette palette;
@@ -428,10 +436,12 @@ class LearningRecordTest : public QObject {
       for (const double accuracy : {0.0, 0.2, 0.4, 0.5, 0.6, 0.8, 1.0}) {
         const QColor tint = torakuni::RecordTint(accuracy, palette);
         QVERIFY2(contrast(tint, text) >= 4.5,
-                 qPrintable(QStringLiteral("%1 on %2 at %3").arg(text.name(), tint.name()).arg(accuracy)));
+                 qPrintable(
+                     QStringLiteral("%1 on %2 at %3").arg(text.name(), tint.name()).arg(accuracy)));
       }
       // Red and green stay apart on every palette.
-      const QColor red = torakuni::RecordTint(0.0, palette), green = torakuni::RecordTint(1.0, palette);
+      const QColor red = torakuni::RecordTint(0.0, palette),
+                   green = torakuni::RecordTint(1.0, palette);
       QVERIFY(red.red() - red.green() > 40 && green.green() - green.red() > 40);
     }
   }
@@ -441,7 +451,8 @@ class LearningRecordTest : public QObject {
     // ka: a miss second from last; ki: a miss pushed out by three right
     // answers; ku: a katakana miss last; ke: never wrong.
     for (const bool right : {true, false, true}) seed.push_back(Seeded(1, 0, right, kSeedTime));
-    for (const bool right : {false, true, true, true}) seed.push_back(Seeded(1, 1, right, kSeedTime));
+    for (const bool right : {false, true, true, true})
+      seed.push_back(Seeded(1, 1, right, kSeedTime));
     seed.push_back(Seeded(1, 2, false, kSeedTime, torakuni::kKatakana));
     seed.push_back(Seeded(1, 3, true, kSeedTime));
     Seed(seed);
@@ -458,12 +469,14 @@ class LearningRecordTest : public QObject {
     std::set<std::pair<int, int>> ticked;
     for (int row = 1; row <= 16; ++row)
       for (int col = 1; col <= 8; ++col)
-        if (const QCheckBox* b = dialog.FindCheckBox(row, col); b && b->isChecked()) ticked.emplace(row, col);
+        if (const QCheckBox* b = dialog.FindCheckBox(row, col); b && b->isChecked())
+          ticked.emplace(row, col);
     QCOMPARE(ticked, (std::set<std::pair<int, int>>{{2, 1}, {2, 3}}));
     // The toggles follow the new ticks, and Enter now closes.
     QCOMPARE(dialog.FindToggleButton(2, true)->text(), QStringLiteral("Off"));
     QCOMPARE(dialog.FindToggleButton(1, true)->text(), QStringLiteral("On"));
-    QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("BtnTout"))->text(), QStringLiteral("Off"));
+    QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("BtnTout"))->text(),
+             QStringLiteral("Off"));
     QCOMPARE(dialog.focusWidget(), dialog.findChild<QPushButton*>(QStringLiteral("btn_valid")));
     dialog.close();  // the close box stores the boxes too
     QCOMPARE(torakuni::CountSelected(main_->KanaTable), 2);
@@ -474,8 +487,8 @@ class LearningRecordTest : public QObject {
   void erreursWithoutMistakesSaysSoAndChangesNothing() {
     const std::vector<std::pair<std::vector<RecordedAnswer>, QString>> cases{
         {{}, QStringLiteral("Aucune réponse n'est encore enregistrée")},
-        {{Seeded(1, 0, false, kSeedTime), Seeded(1, 0, true, kSeedTime), Seeded(1, 0, true, kSeedTime),
-          Seeded(1, 0, true, kSeedTime)},
+        {{Seeded(1, 0, false, kSeedTime), Seeded(1, 0, true, kSeedTime),
+          Seeded(1, 0, true, kSeedTime), Seeded(1, 0, true, kSeedTime)},
          QStringLiteral("Aucun kana n'a été manqué")}};
     for (const auto& [seed, message] : cases) {
       if (!seed.empty()) Seed(seed);
@@ -504,7 +517,8 @@ class LearningRecordTest : public QObject {
     Tfrm_table dialog;
     auto* erreurs = dialog.findChild<QPushButton*>(QStringLiteral("BtnErreurs"));
     QCOMPARE(erreurs->geometry(), QRect(432, 472, 89, 25));
-    QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("btn_valid"))->geometry(), QRect(219, 472, 89, 25));
+    QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("btn_valid"))->geometry(),
+             QRect(219, 472, 89, 25));
     for (QWidget* other : dialog.findChildren<QWidget*>()) {
       if (other == erreurs || other->parentWidget() != &dialog) continue;
       QVERIFY2(!other->geometry().intersects(erreurs->geometry()), qPrintable(other->objectName()));
@@ -563,7 +577,8 @@ class LearningRecordTest : public QObject {
     QFile file(QString::fromStdString(temp_->path()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
-    QVERIFY(text.contains("Table0001=i") && text.contains("Table0103=ke") && text.contains("Table0104=ko"));
+    QVERIFY(text.contains("Table0001=i") && text.contains("Table0103=ke") &&
+            text.contains("Table0104=ko"));
     QVERIFY(!text.contains("Table0000="));
   }
 };

@@ -137,7 +137,8 @@ TEST_F(RecordStoreTest, TwoProgramsWritingAtOnceLoseNothing) {
   const auto writer = [this](unsigned seed) {
     return [this, seed] {
       RecordStore store(RecordPath());
-      for (int e = 0; e < kEvents; ++e) store.Append(RandomAnswers(kRowsPerEvent, seed + static_cast<unsigned>(e)));
+      for (int e = 0; e < kEvents; ++e)
+        store.Append(RandomAnswers(kRowsPerEvent, seed + static_cast<unsigned>(e)));
       return 0;
     };
   };
@@ -237,8 +238,8 @@ TEST_F(RecordStoreTest, ADamagedFileIsMovedAsideWithTheTimeAndANewRecordStarts) 
     std::vector<std::string> aside;
     for (const auto& entry : fs::directory_iterator(folder_)) {
       const std::string name = entry.path().filename().string();
-      if (name.rfind("torakuni.sqlite.endommage-", 0) == 0 && name.find("-wal") == std::string::npos &&
-          name.find("-shm") == std::string::npos)
+      if (name.rfind("torakuni.sqlite.endommage-", 0) == 0 &&
+          name.find("-wal") == std::string::npos && name.find("-shm") == std::string::npos)
         aside.push_back(entry.path().string());
     }
     ASSERT_EQ(aside.size(), 1u);
@@ -392,14 +393,16 @@ TEST_F(RecordStoreTest, TheFirstAnswerMakesThePerUserFolder) {
   recorder.Record({Answer(2, 2, true)});
   EXPECT_FALSE(recorder.TakeNotice().has_value());
   EXPECT_EQ(recorder.History()[2][2].answers, 1);
-  EXPECT_EQ(fs::status(Path("home/.config/torakuni")).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(fs::status(Path("home/.config/torakuni")).permissions() & fs::perms::all,
+            fs::perms::owner_all);
 }
 
 TEST_F(RecordStoreTest, AMissingFolderIsToldWithoutThrowing) {
   const std::string path = Path("absent/torakuni.sqlite");
   AnswerRecorder recorder(path);
   recorder.Record({Answer(0, 0, true)});
-  EXPECT_EQ(recorder.History(), FoldAnswers({Answer(0, 0, true)})) << "this run's answer, from memory";
+  EXPECT_EQ(recorder.History(), FoldAnswers({Answer(0, 0, true)}))
+      << "this run's answer, from memory";
   const auto notice = recorder.TakeNotice();
   ASSERT_TRUE(notice.has_value());
   EXPECT_NE(notice->find("ni ouvert ni créé"), std::string::npos) << *notice;
