@@ -3,7 +3,8 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QValidator>
+#include <QLineEdit>
+#include <algorithm>
 #include <memory>
 
 #include "core/config_check.h"
@@ -12,6 +13,7 @@
 #include "forms/uMain.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "platform/group_frame.h"
 
 Tfrm_config* frm_config = nullptr;
 
@@ -28,13 +30,27 @@ constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint |
 
 // The learner types at most one character into the page size. Unlike a
 // maximum length, this leaves a longer text put there by the program (a
-// hand-edited settings file) whole.
-class OneCharacterTyped : public QValidator {
+// hand-edited settings file) whole while it is not touched; an edit may
+// shorten such a text but never makes a text longer than one character.
+class OneCharacterTyped : public QObject {
  public:
-  using QValidator::QValidator;
-  State validate(QString& input, int& /*pos*/) const override {
-    return input.size() <= 1 ? Acceptable : Invalid;
+  explicit OneCharacterTyped(QLineEdit* edit) : QObject(edit), edit_(edit), kept_(edit->text()) {
+    connect(edit, &QLineEdit::textEdited, this, &OneCharacterTyped::Edited);
+    connect(edit, &QLineEdit::textChanged, this, [this] { kept_ = edit_->text(); });
   }
+
+ private:
+  // Runs before textChanged, so kept_ still holds the text before the edit.
+  void Edited(const QString& text) {
+    if (text.size() <= 1 || text.size() < kept_.size()) return;
+    const int cursor = std::min(edit_->cursorPosition(), static_cast<int>(kept_.size()));
+    const QString before = kept_;
+    edit_->setText(before);
+    edit_->setCursorPosition(std::max(cursor - 1, 0));
+  }
+
+  QLineEdit* edit_;
+  QString kept_;
 };
 
 void CentreOnDesktop(QWidget* window) {
@@ -47,7 +63,7 @@ void CentreOnDesktop(QWidget* window) {
 
 }  // namespace
 
-Tfrm_config::Tfrm_config(QWidget* parent) : QDialog(parent, kDialogFlags) {
+Tfrm_config::Tfrm_config(QWidget* parent) : KeyboardWindow<QDialog>(parent, kDialogFlags) {
   setupUi(this);
   // The window keeps its pixel size; the semi-condensed width of the 8 point
   // face lets the French captions fit where a wide system sans would not.
@@ -57,7 +73,8 @@ Tfrm_config::Tfrm_config(QWidget* parent) : QDialog(parent, kDialogFlags) {
   setFixedSize(kClientWidth, kClientHeight);
   setSizeGripEnabled(false);
   CentreOnDesktop(this);
-  EdAff->setValidator(new OneCharacterTyped(EdAff));
+  new OneCharacterTyped(EdAff);  // owned by the field
+  DrawGroupFramesThroughCaption(this);
 
   connect(BtnOk, &QPushButton::clicked, this, &Tfrm_config::BtnOkClick);
   connect(BtnTable, &QPushButton::clicked, this, &Tfrm_config::BtnTableClick);

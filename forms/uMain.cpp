@@ -19,6 +19,7 @@
 #include "forms/results.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
+#include "platform/group_frame.h"
 #include "platform/richtext.h"
 
 TFrmMain* FrmMain = nullptr;
@@ -81,7 +82,7 @@ void UseButtonFace(RichTextDisplay* display) {
 }  // namespace
 
 TFrmMain::TFrmMain(const std::string& settingsPath, QWidget* parent)
-    : QWidget(parent), settingsPath_(settingsPath) {
+    : KeyboardWindow<QWidget>(parent), settingsPath_(settingsPath) {
   setupUi(this);
   TimExam = new QTimer(this);
   TimExam->setInterval(kTickMs);
@@ -122,9 +123,13 @@ void TFrmMain::SetUpLook() {
 
   UseButtonFace(LblAff);
   UseButtonFace(LblRep);
+  int number = 1;
   for (RichTextDisplay* choice : {LblRepK1, LblRepK2, LblRepK3, LblRepK4}) {
     choice->viewport()->setCursor(Qt::PointingHandCursor);
+    // The key that answers with this choice.
+    choice->SetCornerMark(QString::number(number++));
   }
+  DrawGroupFramesThroughCaption(this);
   // Roumaji only: a Japanese input method must not turn the typing into kana.
   EdSaisie->setAttribute(Qt::WA_InputMethodEnabled, false);
 }
@@ -226,7 +231,7 @@ void TFrmMain::ResetDisplay() {
   Correct = 0;
   ChronoScore = 0;
 
-  Remaining = QuizSettings.Aff * ItemSeconds;
+  Remaining = PageClock(QuizSettings.Aff, ItemSeconds);
   if (QuizSettings.Mode == kTimedExamMode) LblChrono->setText(Decimal(Remaining));
 
   TimExam->setInterval(kTickMs);
@@ -248,6 +253,10 @@ QPushButton* TFrmMain::DefaultButton() const {
 }
 
 void TFrmMain::keyPressEvent(QKeyEvent* event) {
+  if (AnswerWithKey(*event)) {
+    event->accept();
+    return;
+  }
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (!enter || event->modifiers() & ~Qt::KeypadModifier) {
     QWidget::keyPressEvent(event);
@@ -260,6 +269,26 @@ void TFrmMain::keyPressEvent(QKeyEvent* event) {
     target->click();
   }
   event->accept();
+}
+
+bool TFrmMain::AnswerWithKey(const QKeyEvent& event) {
+  // The main row's digits and the keypad's alike; a held key does not repeat
+  // the answer, as a held mouse button does not.
+  if (event.modifiers() & ~Qt::KeypadModifier) return false;
+  const int index = event.key() - Qt::Key_1;
+  if (index < 0 || index >= kChoiceCount) return false;
+  if (event.isAutoRepeat()) return true;
+  const std::array<RichTextDisplay*, kChoiceCount> fields{LblRepK1, LblRepK2, LblRepK3, LblRepK4};
+  // Only when the field could take a mouse-down: shown, in an enabled group.
+  if (!fields[static_cast<std::size_t>(index)]->isEnabled() ||
+      !fields[static_cast<std::size_t>(index)]->isVisibleTo(this)) {
+    return false;
+  }
+  const std::array<void (TFrmMain::*)(), kChoiceCount> handlers{
+      &TFrmMain::LblRepK1MouseDown, &TFrmMain::LblRepK2MouseDown, &TFrmMain::LblRepK3MouseDown,
+      &TFrmMain::LblRepK4MouseDown};
+  (this->*handlers[static_cast<std::size_t>(index)])();
+  return true;
 }
 
 // ---------------------------------------------------------------------------

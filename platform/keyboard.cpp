@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+#include "platform/keyboard.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QShortcutEvent>
+
+namespace torakuni {
+
+KeyboardRules::KeyboardRules(QWidget* window) : window_(window) {
+  // Accelerators and hidden controls are seen wherever they arrive in the
+  // window; the filter looks at two event types only.
+  QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool KeyboardRules::Usable(const QWidget* widget) const {
+  return widget != nullptr && widget->isEnabled() && widget->isVisibleTo(window_);
+}
+
+bool KeyboardRules::HoldForcedFocus() {
+  QWidget* focused = window_->focusWidget();
+  if (focused == nullptr || focused == window_ || Usable(focused)) return false;
+  Hold(focused);
+  return true;
+}
+
+void KeyboardRules::Hold(QWidget* control) {
+  if (held_ != control) {
+    if (held_ != nullptr) held_->removeEventFilter(this);
+    held_ = control;
+    held_->installEventFilter(this);
+  }
+  // The window itself takes the keys meanwhile: Enter reaches its default
+  // button, Tab starts from the top of the tab order.
+  window_->setFocus(Qt::OtherFocusReason);
+}
+
+void KeyboardRules::GiveBackIfUsable() {
+  if (held_ == nullptr || !Usable(held_)) return;
+  QWidget* control = held_;
+  held_->removeEventFilter(this);
+  held_ = nullptr;
+  // Only while the window still holds the focus for it: a focus given
+  // elsewhere in the meantime (by the learner or the program) stays.
+  if (window_->focusWidget() == window_) control->setFocus(Qt::OtherFocusReason);
+}
+
+QAbstractButton* KeyboardRules::AcceleratorTarget(const QKeySequence& key) const {
+  // Depth first, in creation order: the order of the window's form description.
+  for (QAbstractButton* button : window_->findChildren<QAbstractButton*>()) {
+    if (Usable(button) && QKeySequence::mnemonic(button->text()) == key) return button;
+  }
+  return nullptr;
+}
+
+bool KeyboardRules::RunAccelerator(QAbstractButton* receiver, const QKeySequence& key) {
+  if (receiver->window() != window_) return false;
+  QAbstractButton* target = AcceleratorTarget(key);
+  if (target == nullptr) return true;  // none usable: the key does nothing
+  if (qobject_cast<QPushButton*>(target) == nullptr) target->setFocus(Qt::ShortcutFocusReason);
+  target->click();
+  return true;
+}
+
+bool KeyboardRules::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Shortcut:
+      if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
+        return RunAccelerator(button, static_cast<QShortcutEvent*>(event)->key());
+      }
+      break;
+    case QEvent::HideToParent: {
+      // Hiding the focused control of a window that is not active moves
+      // nothing at once; Qt would pick another control on activation.
+      auto* widget = qobject_cast<QWidget*>(watched);
+      QWidget* focused = window_->focusWidget();
+      if (widget != nullptr && focused != nullptr && focused != window_ &&
+          (widget == focused || widget->isAncestorOf(focused)) && !Usable(focused)) {
+        Hold(focused);
+      }
+      break;
+    }
+    case QEvent::EnabledChange:
+    case QEvent::ShowToParent:
+    case QEvent::Show:
+      if (watched == held_) GiveBackIfUsable();
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace torakuni
