@@ -24,6 +24,7 @@ class RichTextDisplay : public QTextEdit {
   // A small mark drawn in the top-left corner over whatever is shown (the
   // key that answers with this display); empty for none.
   void SetCornerMark(const QString& mark);
+  const QString& CornerMark() const { return cornerMark_; }
 
  signals:
   // A press of any mouse button; the second press of a double click is not a
