@@ -198,9 +198,9 @@ class TestKeyboard : public QObject {
 
   void pagingButtonsHiddenWhileFocused_data() {
     QTest::addColumn<QString>("button");
-    QTest::newRow("BtnNext") << "BtnNext";
-    QTest::newRow("BtnPrev") << "BtnPrev";
-    QTest::newRow("BtnRep") << "BtnRep";
+    QTest::newRow("BtnNext") << QStringLiteral("BtnNext");
+    QTest::newRow("BtnPrev") << QStringLiteral("BtnPrev");
+    QTest::newRow("BtnRep") << QStringLiteral("BtnRep");
   }
   void pagingButtonsHiddenWhileFocused() {
     QFETCH(QString, button);
@@ -261,25 +261,25 @@ class TestKeyboard : public QObject {
     QTest::addColumn<QString>("expected");  // config, verify, next, nothing
 
     QTest::newRow("idle, Alt+C") << int{kKanaToRoumaji} << int{kFreeMode} << -1 << int{Qt::Key_C}
-                                 << "config";
+                                 << QStringLiteral("config");
     QTest::newRow("free paging back possible, Alt+C")
-        << int{kRoumajiToKana} << int{kFreeMode} << 2 << int{Qt::Key_C} << "config";
+        << int{kRoumajiToKana} << int{kFreeMode} << 2 << int{Qt::Key_C} << QStringLiteral("config");
     QTest::newRow("exam, Alt+C") << int{kKanaToRoumaji} << int{kExamMode} << 0 << int{Qt::Key_C}
-                                 << "config";
+                                 << QStringLiteral("config");
     QTest::newRow("idle typed, Alt+V") << int{kKanaToRoumaji} << int{kFreeMode} << -1
-                                       << int{Qt::Key_V} << "nothing";
+                                       << int{Qt::Key_V} << QStringLiteral("nothing");
     QTest::newRow("idle choices, Alt+V") << int{kRoumajiToKana} << int{kFreeMode} << -1
-                                         << int{Qt::Key_V} << "nothing";
+                                         << int{Qt::Key_V} << QStringLiteral("nothing");
     QTest::newRow("free typed, Alt+V") << int{kKanaToRoumaji} << int{kFreeMode} << 0
-                                       << int{Qt::Key_V} << "verify";
+                                       << int{Qt::Key_V} << QStringLiteral("verify");
     QTest::newRow("free choices, Alt+V") << int{kRoumajiToKana} << int{kFreeMode} << 0
-                                         << int{Qt::Key_V} << "next";
+                                         << int{Qt::Key_V} << QStringLiteral("next");
     QTest::newRow("free choices, last page, Alt+V")
-        << int{kRoumajiToKana} << int{kFreeMode} << 5 << int{Qt::Key_V} << "nothing";
+        << int{kRoumajiToKana} << int{kFreeMode} << 5 << int{Qt::Key_V} << QStringLiteral("nothing");
     QTest::newRow("exam typed, Alt+V") << int{kKanaToRoumaji} << int{kExamMode} << 0
-                                       << int{Qt::Key_V} << "verify";
+                                       << int{Qt::Key_V} << QStringLiteral("verify");
     QTest::newRow("exam choices, Alt+V") << int{kRoumajiToKana} << int{kExamMode} << 0
-                                         << int{Qt::Key_V} << "nothing";
+                                         << int{Qt::Key_V} << QStringLiteral("nothing");
   }
   void sharedAccelerators() {
     QFETCH(int, sens);
@@ -304,18 +304,18 @@ class TestKeyboard : public QObject {
       configOpened = qobject_cast<Tfrm_config*>(dialog) != nullptr;
       dialog->close();
     }, w.get());
-    if (mode == kExamMode && sens == kKanaToRoumaji) QTest::keyClicks(w->EdSaisie, "a");
+    if (mode == kExamMode && sens == kKanaToRoumaji) QTest::keyClicks(w->EdSaisie, QStringLiteral("a"));
     Press(w.get(), static_cast<Qt::Key>(key), Qt::AltModifier);
     QCoreApplication::processEvents();
 
-    QCOMPARE(configOpened, expected == "config");
-    if (expected == "verify") {
+    QCOMPARE(configOpened, expected == QStringLiteral("config"));
+    if (expected == QStringLiteral("verify")) {
       QVERIFY(w->LblScore->text() != QStringLiteral("x") || w->Position != position ||
               w->Correct != correct);
-    } else if (expected == "next") {
+    } else if (expected == QStringLiteral("next")) {
       QCOMPARE(w->Position, position + 1);
       QCOMPARE(w->LblScore->text(), QStringLiteral("x"));
-    } else if (expected == "nothing") {
+    } else if (expected == QStringLiteral("nothing")) {
       QCOMPARE(w->Position, position);
       QCOMPARE(w->LblScore->text(), QStringLiteral("x"));
       QCOMPARE(w->focusWidget(), focusBefore);  // not even the focus moves
@@ -417,16 +417,16 @@ class TestKeyboard : public QObject {
     QTest::addColumn<int>("received");
     QTest::addColumn<QString>("keys");  // typed at the end of the text; '<' is Backspace, '*' selects all
     QTest::addColumn<QString>("shown");
-    QTest::newRow("12 untouched") << 12 << "" << "12";
-    QTest::newRow("12 plus a digit") << 12 << "3" << "12";
-    QTest::newRow("12 plus two digits") << 12 << "34" << "12";
-    QTest::newRow("12 shortened") << 12 << "<" << "1";
-    QTest::newRow("12 shortened then lengthened") << 12 << "<4" << "1";
-    QTest::newRow("12 replaced") << 12 << "*7" << "7";
-    QTest::newRow("12 emptied then typed") << 12 << "<<45" << "4";
-    QTest::newRow("5 plus a digit") << 5 << "3" << "5";
-    QTest::newRow("5 replaced") << 5 << "<9" << "9";
-    QTest::newRow("-12 plus a digit") << -12 << "3" << "-12";
+    QTest::newRow("12 untouched") << 12 << QStringLiteral("") << QStringLiteral("12");
+    QTest::newRow("12 plus a digit") << 12 << QStringLiteral("3") << QStringLiteral("12");
+    QTest::newRow("12 plus two digits") << 12 << QStringLiteral("34") << QStringLiteral("12");
+    QTest::newRow("12 shortened") << 12 << QStringLiteral("<") << QStringLiteral("1");
+    QTest::newRow("12 shortened then lengthened") << 12 << QStringLiteral("<4") << QStringLiteral("1");
+    QTest::newRow("12 replaced") << 12 << QStringLiteral("*7") << QStringLiteral("7");
+    QTest::newRow("12 emptied then typed") << 12 << QStringLiteral("<<45") << QStringLiteral("4");
+    QTest::newRow("5 plus a digit") << 5 << QStringLiteral("3") << QStringLiteral("5");
+    QTest::newRow("5 replaced") << 5 << QStringLiteral("<9") << QStringLiteral("9");
+    QTest::newRow("-12 plus a digit") << -12 << QStringLiteral("3") << QStringLiteral("-12");
   }
   void edAffTyping() {
     QFETCH(int, received);
@@ -483,7 +483,7 @@ class TestKeyboard : public QObject {
     });
     dialog.exec();
     QVERIFY(stillOpen);
-    QVERIFY2(rowCaption == "Off->On" || rowCaption == "On->Off", qPrintable(rowCaption));
+    QVERIFY2(rowCaption == QStringLiteral("Off->On") || rowCaption == QStringLiteral("On->Off"), qPrintable(rowCaption));
     QVERIFY(ticked);
     QVERIFY(!dialog.isVisible());
   }
@@ -492,21 +492,21 @@ class TestKeyboard : public QObject {
     QTest::addColumn<QString>("from");
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("to");
-    QTest::newRow("down") << "cb1_1" << int{Qt::Key_Down} << "cb2_1";
-    QTest::newRow("up") << "cb3_4" << int{Qt::Key_Up} << "cb2_4";
-    QTest::newRow("right") << "cb2_1" << int{Qt::Key_Right} << "cb2_2";
-    QTest::newRow("left") << "cb2_2" << int{Qt::Key_Left} << "cb2_1";
-    QTest::newRow("down over a cell without a box") << "cb7_2" << int{Qt::Key_Down} << "cb9_2";
-    QTest::newRow("right over a cell without a box") << "cb8_1" << int{Qt::Key_Right} << "cb8_3";
-    QTest::newRow("down across the gap") << "cb11_1" << int{Qt::Key_Down} << "cb12_1";
-    QTest::newRow("down across the gap, right block") << "cb9_6" << int{Qt::Key_Down} << "cb12_6";
-    QTest::newRow("up across the gap") << "cb12_5" << int{Qt::Key_Up} << "cb10_5";
-    QTest::newRow("right across the gap") << "cb2_5" << int{Qt::Key_Right} << "cb2_6";
-    QTest::newRow("left across the gap") << "cb13_6" << int{Qt::Key_Left} << "cb13_5";
-    QTest::newRow("top edge") << "cb1_3" << int{Qt::Key_Up} << "cb1_3";
-    QTest::newRow("bottom edge") << "cb16_8" << int{Qt::Key_Down} << "cb16_8";
-    QTest::newRow("no box further right") << "cb10_5" << int{Qt::Key_Right} << "cb10_5";
-    QTest::newRow("no box further down") << "cb14_3" << int{Qt::Key_Down} << "cb15_3";
+    QTest::newRow("down") << QStringLiteral("cb1_1") << int{Qt::Key_Down} << QStringLiteral("cb2_1");
+    QTest::newRow("up") << QStringLiteral("cb3_4") << int{Qt::Key_Up} << QStringLiteral("cb2_4");
+    QTest::newRow("right") << QStringLiteral("cb2_1") << int{Qt::Key_Right} << QStringLiteral("cb2_2");
+    QTest::newRow("left") << QStringLiteral("cb2_2") << int{Qt::Key_Left} << QStringLiteral("cb2_1");
+    QTest::newRow("down over a cell without a box") << QStringLiteral("cb7_2") << int{Qt::Key_Down} << QStringLiteral("cb9_2");
+    QTest::newRow("right over a cell without a box") << QStringLiteral("cb8_1") << int{Qt::Key_Right} << QStringLiteral("cb8_3");
+    QTest::newRow("down across the gap") << QStringLiteral("cb11_1") << int{Qt::Key_Down} << QStringLiteral("cb12_1");
+    QTest::newRow("down across the gap, right block") << QStringLiteral("cb9_6") << int{Qt::Key_Down} << QStringLiteral("cb12_6");
+    QTest::newRow("up across the gap") << QStringLiteral("cb12_5") << int{Qt::Key_Up} << QStringLiteral("cb10_5");
+    QTest::newRow("right across the gap") << QStringLiteral("cb2_5") << int{Qt::Key_Right} << QStringLiteral("cb2_6");
+    QTest::newRow("left across the gap") << QStringLiteral("cb13_6") << int{Qt::Key_Left} << QStringLiteral("cb13_5");
+    QTest::newRow("top edge") << QStringLiteral("cb1_3") << int{Qt::Key_Up} << QStringLiteral("cb1_3");
+    QTest::newRow("bottom edge") << QStringLiteral("cb16_8") << int{Qt::Key_Down} << QStringLiteral("cb16_8");
+    QTest::newRow("no box further right") << QStringLiteral("cb10_5") << int{Qt::Key_Right} << QStringLiteral("cb10_5");
+    QTest::newRow("no box further down") << QStringLiteral("cb14_3") << int{Qt::Key_Down} << QStringLiteral("cb15_3");
   }
   void arrowsMoveThroughTheGrid() {
     QFETCH(QString, from);
