@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeySequence>
+#include <QKeyEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QShortcutEvent>
 
 namespace torakuni {
@@ -65,8 +67,36 @@ bool KeyboardRules::RunAccelerator(QAbstractButton* receiver, const QKeySequence
   return true;
 }
 
+bool KeyboardRules::MoveInRadioSet(QWidget* widget, int key) {
+  auto* radio = qobject_cast<QRadioButton*>(widget);
+  if (radio == nullptr || !radio->autoExclusive() || radio->window() != window_) return false;
+  int step = 0;
+  if (key == Qt::Key_Down || key == Qt::Key_Right) step = 1;
+  if (key == Qt::Key_Up || key == Qt::Key_Left) step = -1;
+  if (step == 0) return false;
+  QList<QRadioButton*> set;
+  for (QRadioButton* other : radio->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly)) {
+    if (other->autoExclusive() && (other == radio || Usable(other))) set.append(other);
+  }
+  const qsizetype count = set.size();
+  const qsizetype next = (set.indexOf(radio) + step + count) % count;
+  QRadioButton* target = set[next];
+  if (target != radio) {
+    target->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    target->click();
+  }
+  return true;
+}
+
 bool KeyboardRules::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
+    case QEvent::KeyPress: {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->modifiers() == Qt::NoModifier && MoveInRadioSet(qobject_cast<QWidget*>(watched), key->key())) {
+        return true;
+      }
+      break;
+    }
     case QEvent::Shortcut:
       if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
         return RunAccelerator(button, static_cast<QShortcutEvent*>(event)->key());

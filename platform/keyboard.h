@@ -9,7 +9,9 @@
 //   button that carries it, in the order in which the window creates its
 //   controls, at once and without moving the focus (a check box or a radio
 //   button takes the focus and is clicked). Two buttons sharing a letter no
-//   longer just pass the focus between them.
+//   longer just pass the focus between them;
+// - the arrow keys on a radio button go to the previous or next usable radio
+//   button of its set (same parent), round the set, and tick it.
 
 #include <QObject>
 #include <QPointer>
@@ -45,6 +47,7 @@ class KeyboardRules : public QObject {
   void Hold(QWidget* control);
   void GiveBackIfUsable();
   bool RunAccelerator(QAbstractButton* receiver, const QKeySequence& key);
+  bool MoveInRadioSet(QWidget* radio, int key);
 
   QWidget* window_;
   QPointer<QWidget> held_;

@@ -413,6 +413,38 @@ class TestKeyboard : public QObject {
     QCOMPARE(dialog.QuizSettings.Mode, int{kFreeMode});
   }
 
+  void configArrowsTickTheNextRadio() {
+    TempSettings folder;
+    auto w = OpenWindow(folder, Typed(kFreeMode));
+    QVERIFY(w);
+    Tfrm_config dialog;
+    dialog.QuizSettings = w->QuizSettings;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(dialog.RdbModeLibre->isChecked());
+    dialog.RdbModeLibre->setFocus();
+    struct Step {
+      Qt::Key key;
+      QRadioButton* ticked;
+    };
+    const Step steps[] = {{Qt::Key_Down, dialog.RdbModeExam},
+                          {Qt::Key_Right, dialog.RdbModeExamChrono},
+                          {Qt::Key_Down, dialog.RdbModeLibre},  // round the set
+                          {Qt::Key_Up, dialog.RdbModeExamChrono},
+                          {Qt::Key_Left, dialog.RdbModeExam}};
+    for (const Step& step : steps) {
+      Press(&dialog, step.key);
+      QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(step.ticked));
+      QVERIFY(step.ticked->isChecked());
+      // The handlers ran as for a click: the level only with the timed exam.
+      QCOMPARE(dialog.RdbFacile->isEnabled(), step.ticked == dialog.RdbModeExamChrono);
+    }
+    // Tab leaves the set, from the ticked radio on.
+    Press(&dialog, Qt::Key_Tab);
+    QVERIFY(dialog.focusWidget()->parentWidget() != dialog.GpbMode);
+    dialog.done(0);
+  }
+
   void edAffTyping_data() {
     QTest::addColumn<int>("received");
     QTest::addColumn<QString>("keys");  // typed at the end of the text; '<' is Backspace, '*' selects all
