@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeySequence>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -67,6 +68,51 @@ bool KeyboardRules::RunAccelerator(QAbstractButton* receiver, const QKeySequence
   return true;
 }
 
+namespace {
+
+// The usable radio buttons of the set that `radio` belongs to, in creation order.
+QList<QRadioButton*> RadioSet(const QRadioButton* radio, const QWidget* window) {
+  QList<QRadioButton*> set;
+  for (QRadioButton* other :
+       radio->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly)) {
+    if (other->autoExclusive() && other->isEnabled() && other->isVisibleTo(window)) {
+      set.append(other);
+    }
+  }
+  return set;
+}
+
+}  // namespace
+
+void KeyboardRules::TabIntoRadioSet(QWidget* widget, Qt::FocusReason reason) {
+  auto* radio = qobject_cast<QRadioButton*>(widget);
+  if (radio == nullptr || !radio->autoExclusive() || radio->window() != window_) return;
+  const QList<QRadioButton*> set = RadioSet(radio, window_);
+  const bool forward = reason == Qt::TabFocusReason;
+  tabbing_ = true;
+  if (set.contains(qobject_cast<QRadioButton*>(lastFocused_.data()))) {
+    // Tab from inside the set: on to the first control past it.
+    for (QWidget* next = forward ? radio->nextInFocusChain() : radio->previousInFocusChain();
+         next != radio; next = forward ? next->nextInFocusChain() : next->previousInFocusChain()) {
+      const bool inSet = set.contains(qobject_cast<QRadioButton*>(next));
+      if (!inSet && next != window_ && (next->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+          Usable(next)) {
+        next->setFocus(reason);
+        break;
+      }
+    }
+  } else if (!radio->isChecked()) {
+    // Into the set: on its ticked radio button, when it has one.
+    for (QRadioButton* other : set) {
+      if (other->isChecked()) {
+        other->setFocus(reason);
+        break;
+      }
+    }
+  }
+  tabbing_ = false;
+}
+
 bool KeyboardRules::MoveInRadioSet(QWidget* widget, int key) {
   auto* radio = qobject_cast<QRadioButton*>(widget);
   if (radio == nullptr || !radio->autoExclusive() || radio->window() != window_) return false;
@@ -74,15 +120,13 @@ bool KeyboardRules::MoveInRadioSet(QWidget* widget, int key) {
   if (key == Qt::Key_Down || key == Qt::Key_Right) step = 1;
   if (key == Qt::Key_Up || key == Qt::Key_Left) step = -1;
   if (step == 0) return false;
-  QList<QRadioButton*> set;
-  for (QRadioButton* other : radio->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly)) {
-    if (other->autoExclusive() && (other == radio || Usable(other))) set.append(other);
-  }
+  QList<QRadioButton*> set = RadioSet(radio, window_);
+  if (!set.contains(radio)) return false;
   const qsizetype count = set.size();
   const qsizetype next = (set.indexOf(radio) + step + count) % count;
   QRadioButton* target = set[next];
   if (target != radio) {
-    target->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    target->setFocus(Qt::OtherFocusReason);
     target->click();
   }
   return true;
@@ -90,6 +134,18 @@ bool KeyboardRules::MoveInRadioSet(QWidget* widget, int key) {
 
 bool KeyboardRules::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
+    case QEvent::FocusOut:
+      if (!tabbing_ && qobject_cast<QWidget*>(watched) != nullptr) {
+        lastFocused_ = static_cast<QWidget*>(watched);
+      }
+      break;
+    case QEvent::FocusIn: {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (!tabbing_ && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) {
+        TabIntoRadioSet(qobject_cast<QWidget*>(watched), reason);
+      }
+      break;
+    }
     case QEvent::KeyPress: {
       const auto* key = static_cast<QKeyEvent*>(event);
       if (key->modifiers() == Qt::NoModifier && MoveInRadioSet(qobject_cast<QWidget*>(watched), key->key())) {

@@ -11,7 +11,9 @@
 //   button takes the focus and is clicked). Two buttons sharing a letter no
 //   longer just pass the focus between them;
 // - the arrow keys on a radio button go to the previous or next usable radio
-//   button of its set (same parent), round the set, and tick it.
+//   button of its set (same parent), round the set, and tick it; Tab and
+//   Shift+Tab enter a set on its ticked radio button and leave the set in one
+//   step.
 
 #include <QObject>
 #include <QPointer>
@@ -48,9 +50,12 @@ class KeyboardRules : public QObject {
   void GiveBackIfUsable();
   bool RunAccelerator(QAbstractButton* receiver, const QKeySequence& key);
   bool MoveInRadioSet(QWidget* radio, int key);
+  void TabIntoRadioSet(QWidget* widget, Qt::FocusReason reason);
 
   QWidget* window_;
   QPointer<QWidget> held_;
+  QPointer<QWidget> lastFocused_;  // the widget that lost the focus last
+  bool tabbing_ = false;           // TabIntoRadioSet is moving the focus
 };
 
 // A window class (QWidget or QDialog) with the rules above.

@@ -439,9 +439,21 @@ class TestKeyboard : public QObject {
       // The handlers ran as for a click: the level only with the timed exam.
       QCOMPARE(dialog.RdbFacile->isEnabled(), step.ticked == dialog.RdbModeExamChrono);
     }
-    // Tab leaves the set, from the ticked radio on.
+    // Tab leaves the set in one step, either way, and enters it on the ticked radio.
     Press(&dialog, Qt::Key_Tab);
     QVERIFY(dialog.focusWidget()->parentWidget() != dialog.GpbMode);
+    Press(&dialog, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.RdbModeExam));
+    Press(&dialog, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.CbKata));
+    Press(&dialog, Qt::Key_Tab);
+    QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.RdbModeExam));
+    // Entering the direction set from the page size, on its ticked radio.
+    dialog.RdbKanarou->click();
+    dialog.EdAff->setFocus();
+    Press(&dialog, Qt::Key_Tab);  // the font set
+    Press(&dialog, Qt::Key_Tab);  // the direction set
+    QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.RdbKanarou));
     dialog.done(0);
   }
 
