@@ -1,8 +1,6 @@
 #include "forms/config.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QLineEdit>
 #include <algorithm>
 #include <memory>
@@ -14,6 +12,7 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/group_frame.h"
+#include "platform/fixed_window.h"
 
 Tfrm_config* frm_config = nullptr;
 
@@ -21,12 +20,6 @@ namespace {
 
 constexpr int kClientWidth = 376;
 constexpr int kClientHeight = 159;
-
-// Fixed single border with the system menu and a minimise box, no maximise.
-constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint |
-                                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                         Qt::WindowMinimizeButtonHint |
-                                         Qt::WindowCloseButtonHint;
 
 // The learner types at most one character into the page size. Unlike a
 // maximum length, this leaves a longer text put there by the program (a
@@ -53,28 +46,19 @@ class OneCharacterTyped : public QObject {
   QString kept_;
 };
 
-void CentreOnDesktop(QWidget* window) {
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
-  }
-}
-
 }  // namespace
 
-Tfrm_config::Tfrm_config(QWidget* parent) : KeyboardWindow<QDialog>(parent, kDialogFlags) {
+Tfrm_config::Tfrm_config(QWidget* parent)
+    : KeyboardWindow<QDialog>(parent, torakuni::kFixedDialogFlags) {
   setupUi(this);
   // The window keeps its pixel size; the semi-condensed width of the 8 point
   // face lets the French captions fit where a wide system sans would not.
-  QFont narrow = font();
-  narrow.setStretch(QFont::SemiCondensed);
-  setFont(narrow);
+  torakuni::UseSemiCondensedFont(this);
   setFixedSize(kClientWidth, kClientHeight);
   setSizeGripEnabled(false);
-  CentreOnDesktop(this);
+  torakuni::CentreOnScreen(this);
   new OneCharacterTyped(EdAff);  // owned by the field
-  DrawGroupFramesThroughCaption(this);
+  torakuni::DrawGroupFramesThroughCaption(this);
 
   connect(BtnOk, &QPushButton::clicked, this, &Tfrm_config::BtnOkClick);
   connect(BtnTable, &QPushButton::clicked, this, &Tfrm_config::BtnTableClick);
