@@ -24,9 +24,9 @@
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/richtext.h"
-#include "tests/forms/gui_test_support.h"
-#include "tests/forms/main_window_test_support.h"
-#include "tests/forms/quiz_test_support.h"
+#include "tests/qt_support/gui.h"
+#include "tests/qt_support/main_window.h"
+#include "tests/qt_support/quiz.h"
 
 using namespace torakuni;
 using namespace torakuni::testing;
@@ -674,7 +674,7 @@ class TestKeyboard : public QObject {
     auto w = ActiveWindow(folder, setup);
     QVERIFY(w);
     BoxSeen box;
-    auto watcher = DismissNextBox(box, w.get());
+    NextBoxRecorder recorder(box);
     w->BtnLancer->click();
     QVERIFY(!box.seen);
     QCOMPARE(w->Items.size(), std::size_t{6});
@@ -692,7 +692,7 @@ class TestKeyboard : public QObject {
     auto w = ActiveWindow(folder, setup);
     QVERIFY(w);
     BoxSeen box;
-    auto watcher = DismissNextBox(box, w.get());
+    NextBoxRecorder recorder(box);
     w->BtnLancer->click();
     QVERIFY(!box.seen);
     QCOMPARE(w->Items.size(), std::size_t{6});
