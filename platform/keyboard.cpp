@@ -30,12 +30,15 @@ bool KeyboardRules::HoldForcedFocus() {
   return true;
 }
 
+void KeyboardRules::Remember(QWidget* control) {
+  if (held_ == control) return;
+  if (held_ != nullptr) held_->removeEventFilter(this);
+  held_ = control;
+  held_->installEventFilter(this);
+}
+
 void KeyboardRules::Hold(QWidget* control) {
-  if (held_ != control) {
-    if (held_ != nullptr) held_->removeEventFilter(this);
-    held_ = control;
-    held_->installEventFilter(this);
-  }
+  Remember(control);
   // The window itself takes the keys meanwhile: Enter reaches its default
   // button, Tab starts from the top of the tab order.
   window_->setFocus(Qt::OtherFocusReason);
@@ -46,9 +49,11 @@ void KeyboardRules::GiveBackIfUsable() {
   QWidget* control = held_;
   held_->removeEventFilter(this);
   held_ = nullptr;
-  // Only while the window still holds the focus for it: a focus given
-  // elsewhere in the meantime (by the learner or the program) stays.
-  if (window_->focusWidget() == window_) control->setFocus(Qt::OtherFocusReason);
+  // Only while the window still holds the focus for it (or nothing has it):
+  // a focus given elsewhere in the meantime, by the learner or the program,
+  // stays.
+  QWidget* focused = window_->focusWidget();
+  if (focused == window_ || focused == nullptr) control->setFocus(Qt::OtherFocusReason);
 }
 
 QAbstractButton* KeyboardRules::AcceleratorTarget(const QKeySequence& key) const {
@@ -134,11 +139,18 @@ bool KeyboardRules::MoveInRadioSet(QWidget* widget, int key) {
 
 bool KeyboardRules::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
-    case QEvent::FocusOut:
-      if (!tabbing_ && qobject_cast<QWidget*>(watched) != nullptr) {
-        lastFocused_ = static_cast<QWidget*>(watched);
+    case QEvent::FocusOut: {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (widget == nullptr) break;
+      if (!tabbing_) lastFocused_ = widget;
+      // Disabling a group clears the focus of the control inside it instead
+      // of moving it: the control gets it back with its group.
+      if (widget->window() == window_ && widget != window_ && !Usable(widget) &&
+          static_cast<QFocusEvent*>(event)->reason() == Qt::OtherFocusReason) {
+        Remember(widget);
       }
       break;
+    }
     case QEvent::FocusIn: {
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
       if (!tabbing_ && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) {

@@ -46,7 +46,8 @@ class KeyboardRules : public QObject {
 
  private:
   bool Usable(const QWidget* widget) const;
-  void Hold(QWidget* control);
+  void Remember(QWidget* control);  // the control to give the focus back to
+  void Hold(QWidget* control);      // remembers it, and the window takes the focus
   void GiveBackIfUsable();
   bool RunAccelerator(QAbstractButton* receiver, const QKeySequence& key);
   bool MoveInRadioSet(QWidget* radio, int key);

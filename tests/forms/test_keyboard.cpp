@@ -251,6 +251,20 @@ class TestKeyboard : public QObject {
     QCOMPARE(w->focusWidget(), chosen);
   }
 
+  void typingFieldKeepsTheFocusThroughItsGroup() {
+    TempSettings folder;
+    auto w = ActiveWindow(folder, Typed(kFreeMode));
+    QVERIFY(w);
+    w->BtnLancer->click();
+    QCOMPARE(w->focusWidget(), w->EdSaisie);
+    // A group disabled and enabled again in one handler: its control keeps the focus.
+    w->GpbSaisie->setEnabled(false);
+    QVERIFY(w->focusWidget() != w->BtnLancer && w->focusWidget() != w->BtnExit);
+    w->GpbSaisie->setEnabled(true);
+    QCOMPARE(w->focusWidget(), w->EdSaisie);
+    QCOMPARE(QApplication::focusWidget(), w->EdSaisie);
+  }
+
   // -- Accelerators shared by two buttons
 
   void sharedAccelerators_data() {
