@@ -14,8 +14,8 @@
 namespace torakuni {
 
 KeyboardRules::KeyboardRules(QWidget* window) : window_(window) {
-  // Accelerators and hidden controls are seen wherever they arrive in the
-  // window; the filter looks at two event types only.
+  // Accelerators, focus changes, arrow keys and hidden controls are seen
+  // wherever they arrive in the window; every other event passes untouched.
   QCoreApplication::instance()->installEventFilter(this);
 }
 
