@@ -2,12 +2,12 @@
 #include "platform/group_frame.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QGroupBox>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOptionGroupBox>
+#include <algorithm>
 
 namespace torakuni {
 
@@ -39,9 +39,9 @@ class GroupFrameStyle : public QProxyStyle {
     painter->drawRect(frame.adjusted(0, 0, -1, -1));
 
     if (!group->text.isEmpty()) {
-      QRect caption = metrics.boundingRect(QRect(kCaptionLeft, 0, group->rect.width(), metrics.height()),
-                                           Qt::TextShowMnemonic | Qt::AlignLeft | Qt::AlignTop,
-                                           group->text);
+      QRect caption =
+          metrics.boundingRect(QRect(kCaptionLeft, 0, group->rect.width(), metrics.height()),
+                               Qt::TextShowMnemonic | Qt::AlignLeft | Qt::AlignTop, group->text);
       caption.setTop(0);
       caption.setHeight(metrics.height());
       caption.setRight(std::min(caption.right(), group->rect.right() - kCaptionLeft));

@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QKeySequence>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcutEvent>
@@ -160,7 +160,8 @@ bool KeyboardRules::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::KeyPress: {
       const auto* key = static_cast<QKeyEvent*>(event);
-      if (key->modifiers() == Qt::NoModifier && MoveInRadioSet(qobject_cast<QWidget*>(watched), key->key())) {
+      if (key->modifiers() == Qt::NoModifier &&
+          MoveInRadioSet(qobject_cast<QWidget*>(watched), key->key())) {
         return true;
       }
       break;

@@ -284,14 +284,14 @@ class TestKeyboard : public QObject {
                                        << int{Qt::Key_V} << QStringLiteral("nothing");
     QTest::newRow("idle choices, Alt+V") << int{kRoumajiToKana} << int{kFreeMode} << -1
                                          << int{Qt::Key_V} << QStringLiteral("nothing");
-    QTest::newRow("free typed, Alt+V") << int{kKanaToRoumaji} << int{kFreeMode} << 0
-                                       << int{Qt::Key_V} << QStringLiteral("verify");
-    QTest::newRow("free choices, Alt+V") << int{kRoumajiToKana} << int{kFreeMode} << 0
-                                         << int{Qt::Key_V} << QStringLiteral("next");
-    QTest::newRow("free choices, last page, Alt+V")
-        << int{kRoumajiToKana} << int{kFreeMode} << 5 << int{Qt::Key_V} << QStringLiteral("nothing");
-    QTest::newRow("exam typed, Alt+V") << int{kKanaToRoumaji} << int{kExamMode} << 0
-                                       << int{Qt::Key_V} << QStringLiteral("verify");
+    QTest::newRow("free typed, Alt+V")
+        << int{kKanaToRoumaji} << int{kFreeMode} << 0 << int{Qt::Key_V} << QStringLiteral("verify");
+    QTest::newRow("free choices, Alt+V")
+        << int{kRoumajiToKana} << int{kFreeMode} << 0 << int{Qt::Key_V} << QStringLiteral("next");
+    QTest::newRow("free choices, last page, Alt+V") << int{kRoumajiToKana} << int{kFreeMode} << 5
+                                                    << int{Qt::Key_V} << QStringLiteral("nothing");
+    QTest::newRow("exam typed, Alt+V")
+        << int{kKanaToRoumaji} << int{kExamMode} << 0 << int{Qt::Key_V} << QStringLiteral("verify");
     QTest::newRow("exam choices, Alt+V") << int{kRoumajiToKana} << int{kExamMode} << 0
                                          << int{Qt::Key_V} << QStringLiteral("nothing");
   }
@@ -314,11 +314,14 @@ class TestKeyboard : public QObject {
     w->LblScore->setText(QStringLiteral("x"));
 
     bool configOpened = false;
-    ModalWatcher config([&](QWidget* dialog) {
-      configOpened = qobject_cast<Tfrm_config*>(dialog) != nullptr;
-      dialog->close();
-    }, w.get());
-    if (mode == kExamMode && sens == kKanaToRoumaji) QTest::keyClicks(w->EdSaisie, QStringLiteral("a"));
+    ModalWatcher config(
+        [&](QWidget* dialog) {
+          configOpened = qobject_cast<Tfrm_config*>(dialog) != nullptr;
+          dialog->close();
+        },
+        w.get());
+    if (mode == kExamMode && sens == kKanaToRoumaji)
+      QTest::keyClicks(w->EdSaisie, QStringLiteral("a"));
     Press(w.get(), static_cast<Qt::Key>(key), Qt::AltModifier);
     QCoreApplication::processEvents();
 
@@ -408,10 +411,12 @@ class TestKeyboard : public QObject {
     bool configClosed = false;
     ModalWatcher steps([&](QWidget*) {
       // "&Table Kana" focused: Enter opens the selection dialog.
-      ModalWatcher table([&](QWidget* t) {
-        tableOpened = qobject_cast<Tfrm_table*>(t) != nullptr;
-        t->close();
-      }, &dialog);
+      ModalWatcher table(
+          [&](QWidget* t) {
+            tableOpened = qobject_cast<Tfrm_table*>(t) != nullptr;
+            t->close();
+          },
+          &dialog);
       dialog.BtnTable->setFocus();
       Press(&dialog, Qt::Key_Return);
       QVERIFY(dialog.isVisible());
@@ -473,13 +478,15 @@ class TestKeyboard : public QObject {
 
   void edAffTyping_data() {
     QTest::addColumn<int>("received");
-    QTest::addColumn<QString>("keys");  // typed at the end of the text; '<' is Backspace, '*' selects all
+    QTest::addColumn<QString>(
+        "keys");  // typed at the end of the text; '<' is Backspace, '*' selects all
     QTest::addColumn<QString>("shown");
     QTest::newRow("12 untouched") << 12 << QStringLiteral("") << QStringLiteral("12");
     QTest::newRow("12 plus a digit") << 12 << QStringLiteral("3") << QStringLiteral("12");
     QTest::newRow("12 plus two digits") << 12 << QStringLiteral("34") << QStringLiteral("12");
     QTest::newRow("12 shortened") << 12 << QStringLiteral("<") << QStringLiteral("1");
-    QTest::newRow("12 shortened then lengthened") << 12 << QStringLiteral("<4") << QStringLiteral("1");
+    QTest::newRow("12 shortened then lengthened")
+        << 12 << QStringLiteral("<4") << QStringLiteral("1");
     QTest::newRow("12 replaced") << 12 << QStringLiteral("*7") << QStringLiteral("7");
     QTest::newRow("12 emptied then typed") << 12 << QStringLiteral("<<45") << QStringLiteral("4");
     QTest::newRow("5 plus a digit") << 5 << QStringLiteral("3") << QStringLiteral("5");
@@ -541,7 +548,8 @@ class TestKeyboard : public QObject {
     });
     dialog.exec();
     QVERIFY(stillOpen);
-    QVERIFY2(rowCaption == QStringLiteral("Off->On") || rowCaption == QStringLiteral("On->Off"), qPrintable(rowCaption));
+    QVERIFY2(rowCaption == QStringLiteral("Off->On") || rowCaption == QStringLiteral("On->Off"),
+             qPrintable(rowCaption));
     QVERIFY(ticked);
     QVERIFY(!dialog.isVisible());
   }
@@ -550,21 +558,35 @@ class TestKeyboard : public QObject {
     QTest::addColumn<QString>("from");
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("to");
-    QTest::newRow("down") << QStringLiteral("cb1_1") << int{Qt::Key_Down} << QStringLiteral("cb2_1");
+    QTest::newRow("down") << QStringLiteral("cb1_1") << int{Qt::Key_Down}
+                          << QStringLiteral("cb2_1");
     QTest::newRow("up") << QStringLiteral("cb3_4") << int{Qt::Key_Up} << QStringLiteral("cb2_4");
-    QTest::newRow("right") << QStringLiteral("cb2_1") << int{Qt::Key_Right} << QStringLiteral("cb2_2");
-    QTest::newRow("left") << QStringLiteral("cb2_2") << int{Qt::Key_Left} << QStringLiteral("cb2_1");
-    QTest::newRow("down over a cell without a box") << QStringLiteral("cb7_2") << int{Qt::Key_Down} << QStringLiteral("cb9_2");
-    QTest::newRow("right over a cell without a box") << QStringLiteral("cb8_1") << int{Qt::Key_Right} << QStringLiteral("cb8_3");
-    QTest::newRow("down across the gap") << QStringLiteral("cb11_1") << int{Qt::Key_Down} << QStringLiteral("cb12_1");
-    QTest::newRow("down across the gap, right block") << QStringLiteral("cb9_6") << int{Qt::Key_Down} << QStringLiteral("cb12_6");
-    QTest::newRow("up across the gap") << QStringLiteral("cb12_5") << int{Qt::Key_Up} << QStringLiteral("cb10_5");
-    QTest::newRow("right across the gap") << QStringLiteral("cb2_5") << int{Qt::Key_Right} << QStringLiteral("cb2_6");
-    QTest::newRow("left across the gap") << QStringLiteral("cb13_6") << int{Qt::Key_Left} << QStringLiteral("cb13_5");
-    QTest::newRow("top edge") << QStringLiteral("cb1_3") << int{Qt::Key_Up} << QStringLiteral("cb1_3");
-    QTest::newRow("bottom edge") << QStringLiteral("cb16_8") << int{Qt::Key_Down} << QStringLiteral("cb16_8");
-    QTest::newRow("no box further right") << QStringLiteral("cb10_5") << int{Qt::Key_Right} << QStringLiteral("cb10_5");
-    QTest::newRow("no box further down") << QStringLiteral("cb14_3") << int{Qt::Key_Down} << QStringLiteral("cb15_3");
+    QTest::newRow("right") << QStringLiteral("cb2_1") << int{Qt::Key_Right}
+                           << QStringLiteral("cb2_2");
+    QTest::newRow("left") << QStringLiteral("cb2_2") << int{Qt::Key_Left}
+                          << QStringLiteral("cb2_1");
+    QTest::newRow("down over a cell without a box")
+        << QStringLiteral("cb7_2") << int{Qt::Key_Down} << QStringLiteral("cb9_2");
+    QTest::newRow("right over a cell without a box")
+        << QStringLiteral("cb8_1") << int{Qt::Key_Right} << QStringLiteral("cb8_3");
+    QTest::newRow("down across the gap")
+        << QStringLiteral("cb11_1") << int{Qt::Key_Down} << QStringLiteral("cb12_1");
+    QTest::newRow("down across the gap, right block")
+        << QStringLiteral("cb9_6") << int{Qt::Key_Down} << QStringLiteral("cb12_6");
+    QTest::newRow("up across the gap")
+        << QStringLiteral("cb12_5") << int{Qt::Key_Up} << QStringLiteral("cb10_5");
+    QTest::newRow("right across the gap")
+        << QStringLiteral("cb2_5") << int{Qt::Key_Right} << QStringLiteral("cb2_6");
+    QTest::newRow("left across the gap")
+        << QStringLiteral("cb13_6") << int{Qt::Key_Left} << QStringLiteral("cb13_5");
+    QTest::newRow("top edge") << QStringLiteral("cb1_3") << int{Qt::Key_Up}
+                              << QStringLiteral("cb1_3");
+    QTest::newRow("bottom edge") << QStringLiteral("cb16_8") << int{Qt::Key_Down}
+                                 << QStringLiteral("cb16_8");
+    QTest::newRow("no box further right")
+        << QStringLiteral("cb10_5") << int{Qt::Key_Right} << QStringLiteral("cb10_5");
+    QTest::newRow("no box further down")
+        << QStringLiteral("cb14_3") << int{Qt::Key_Down} << QStringLiteral("cb15_3");
   }
   void arrowsMoveThroughTheGrid() {
     QFETCH(QString, from);
@@ -669,12 +691,13 @@ class TestKeyboard : public QObject {
     QCOMPARE(w->Items.size(), std::size_t{6});
     QCOMPARE(w->Position, 3);
     QVERIFY(w->GpbSaisieK->isEnabled());
-    const QString page = QString::fromStdString(RoumajiOf(*w, 0) + " " + RoumajiOf(*w, 1) + " " +
-                                                RoumajiOf(*w, 2));
+    const QString page =
+        QString::fromStdString(RoumajiOf(*w, 0) + " " + RoumajiOf(*w, 1) + " " + RoumajiOf(*w, 2));
     QCOMPARE(w->LblAff->PlainText(), page);
     // The choices belong to the first of them.
     bool ownChoice = false;
-    for (int slot = 0; slot < 4; ++slot) ownChoice |= ChoiceRoumaji(*w, 0, slot) == RoumajiOf(*w, 0);
+    for (int slot = 0; slot < 4; ++slot)
+      ownChoice |= ChoiceRoumaji(*w, 0, slot) == RoumajiOf(*w, 0);
     QVERIFY(ownChoice);
     Press(w.get(), Qt::Key_2);
     QCOMPARE(w->Answers[0].given, ChoiceRoumaji(*w, 0, 1));
@@ -723,10 +746,12 @@ class TestKeyboard : public QObject {
     QCOMPARE(w->Remaining, 2147483647);
     QCOMPARE(w->LblChrono->text(), QStringLiteral("2147483647"));
     bool results = false;
-    ModalWatcher watcher([&](QWidget* dialog) {
-      results = true;
-      dialog->close();
-    }, w.get());
+    ModalWatcher watcher(
+        [&](QWidget* dialog) {
+          results = true;
+          dialog->close();
+        },
+        w.get());
     w->TimExamTimer();
     QCOMPARE(w->Remaining, 2147483646);
     QVERIFY(!results);
