@@ -2,7 +2,6 @@
 
 #include <QFontInfo>
 #include <QListWidget>
-#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 

@@ -4,7 +4,6 @@
 // chosen cells selected, the first kana of the table, and questions built by
 // hand. No Qt here.
 
-#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <stdexcept>
