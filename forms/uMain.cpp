@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/config_check.h"
+#include "core/contrast.h"
 #include "core/marking.h"
 #include "core/paging.h"
 #include "core/random.h"
@@ -31,7 +32,6 @@ constexpr int kClientWidth = 384;
 constexpr int kClientHeight = 296;
 constexpr int kTickMs = 1000;
 constexpr int kBigLabelPixels = 19;
-const QColor kScoreGreen(0, 128, 0);
 
 // Charset selectors and sizes (half-points) of the display documents.
 constexpr std::int32_t kKanaSelector = 1;
@@ -116,9 +116,7 @@ void TFrmMain::SetUpLook() {
                          static_cast<QWidget*>(LblScore)}) {
     SetPixelFont(label, kBigLabelPixels);
   }
-  QPalette green = LblScore->palette();
-  green.setColor(QPalette::WindowText, kScoreGreen);
-  LblScore->setPalette(green);
+  ColourScore();
 
   UseButtonFace(LblAff);
   UseButtonFace(LblRep);
@@ -127,6 +125,22 @@ void TFrmMain::SetUpLook() {
   }
   // Roumaji only: a Japanese input method must not turn the typing into kana.
   EdSaisie->setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void TFrmMain::ColourScore() {
+  const QColor window = palette().color(QPalette::Window);
+  const Rgb green = ScoreGreenOn(Rgb{static_cast<std::uint8_t>(window.red()),
+                                     static_cast<std::uint8_t>(window.green()),
+                                     static_cast<std::uint8_t>(window.blue())});
+  QPalette scorePalette = LblScore->palette();
+  scorePalette.setColor(QPalette::WindowText, QColor(green.r, green.g, green.b));
+  LblScore->setPalette(scorePalette);
+}
+
+void TFrmMain::changeEvent(QEvent* event) {
+  // A light or dark theme chosen while the program runs.
+  if (event->type() == QEvent::PaletteChange) ColourScore();
+  QWidget::changeEvent(event);
 }
 
 void TFrmMain::ConnectHandlers() {

@@ -94,12 +94,15 @@ class TFrmMain : public QWidget, public Ui::FrmMain {
  protected:
   void closeEvent(QCloseEvent* event) override;  // runs FormClose
   void keyPressEvent(QKeyEvent* event) override; // Enter presses the default button
+  void changeEvent(QEvent* event) override;      // a new palette recolours the score
 
  private:
   void FormClose();
   void BuildKanaTable();
   void ConnectHandlers();
   void SetUpLook();
+  // The page score's green, readable on the window's colour.
+  void ColourScore();
   void EndQuiz(std::int32_t score);
   bool QuizHeld() const { return !Items.empty(); }
   torakuni::RandomSource& Random() const;
