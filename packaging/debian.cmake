@@ -11,11 +11,12 @@ set(CPACK_PACKAGE_VENDOR "The Torakuni developers")
 # No address of its own yet: the Maintainer field names the team only.
 set(CPACK_PACKAGE_CONTACT "The Torakuni developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "trainer for the Japanese kana (hiragana and katakana)")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Torakuni trains the reading of the two Japanese syllabaries, hiragana and katakana, \
-with a French interface. Choose which of the 104 kana to practise, the alphabet, the \
-direction and the number of characters per page, then practise freely or take an exam, \
-timed or not; exams end with a score, a rank and the list of wrong answers.")
+set(CPACK_PACKAGE_DESCRIPTION [=[
+Torakuni trains the reading of the two Japanese syllabaries, hiragana and
+katakana, with a French interface. Choose which of the 104 kana to practise,
+the alphabet, the direction and the number of characters per page, then
+practise freely or take an exam, timed or not; exams end with a score, a rank
+and the list of wrong answers.]=])
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
