@@ -20,7 +20,8 @@ set(expected
   share/applications/torakuni.desktop
   share/icons/hicolor/scalable/apps/torakuni.svg
   share/metainfo/io.github.torakuni.metainfo.xml
-  share/doc/torakuni/copyright)
+  share/doc/torakuni/copyright
+  share/man/man1/torakuni.1.gz)
 foreach(file ${expected})
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "not installed: ${file}\n${out}")
