@@ -14,7 +14,9 @@
 #include <cstddef>
 
 #include "core/grade.h"
+#include "core/quiz.h"
 #include "core/quiz_settings.h"
+#include "core/rtf.h"
 #include "forms/uMain.h"
 #include "platform/fonts.h"
 #include "platform/richtext.h"
@@ -32,11 +34,7 @@ constexpr int kListPixels = 13;
 // Thickness of the rule under the score (a sunken line drawn at the top).
 constexpr int kBevelLine = 2;
 // The kana of the selected wrong answer: centred document, 15 points.
-constexpr std::int32_t kKanaSelector = 2;
 constexpr std::int32_t kKanaSize = 30;
-// Choice selectors of AnswerText.
-constexpr std::uint8_t kQuestionSide = 0;
-constexpr std::uint8_t kAnswerSide = 1;
 
 // A fixed-pitch face for the list and its heading, so the bars line up.
 void SetFixedPitchFont(QWidget* widget, int pixels) {
@@ -136,7 +134,7 @@ void TFrmResults::FormShow() {
       if (answer.expected == answer.given) continue;
       LBReponses->addItem(
           QString::fromStdString(torakuni::ResultRow(answer.given, answer.expected)));
-      RowItem[row++] = static_cast<std::int16_t>(j);
+      RowItem[static_cast<std::size_t>(row++)] = static_cast<std::int16_t>(j);
     }
   }
   LBReponses->setFocus();
@@ -147,11 +145,13 @@ void TFrmResults::LBReponsesClick() {
   if (selected.isEmpty() || FrmMain == nullptr) return;
   const int row = LBReponses->row(selected.front());
   if (row < 0 || row >= static_cast<int>(RowItem.size())) return;
-  const std::int32_t j = RowItem[row];
+  const std::int32_t j = RowItem[static_cast<std::size_t>(row)];
   if (j < 0 || static_cast<std::size_t>(j) >= FrmMain->Items.size()) return;
   const std::uint8_t side =
-      FrmMain->QuizSettings.Sens == torakuni::kRoumajiToKana ? kAnswerSide : kQuestionSide;
-  FrmMain->ShowRtf(RichEdit1, FrmMain->AnswerText(j, side), kKanaSelector, kKanaSize);
+      FrmMain->QuizSettings.Sens == torakuni::kRoumajiToKana ? torakuni::kAnswerSide
+                                                           : torakuni::kQuestionSide;
+  FrmMain->ShowRtf(RichEdit1, FrmMain->AnswerText(j, side), torakuni::kNoCharsetSelector,
+                   kKanaSize);
 }
 
 void TFrmResults::BtnCloseClick() {

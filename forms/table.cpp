@@ -138,7 +138,7 @@ QCheckBox* Tfrm_table::FindCheckBox(int row, int col) const {
 }
 
 QPushButton* Tfrm_table::FindToggleButton(int n, bool row) const {
-  const QString name = QStringLiteral("btn_%1%2").arg(row ? "lgn" : "col").arg(n);
+  const QString name = QStringLiteral("btn_%1%2").arg(row ? u"lgn" : u"col").arg(n);
   return findChild<QPushButton*>(name, Qt::FindDirectChildrenOnly);
 }
 
@@ -149,7 +149,7 @@ void Tfrm_table::FormShow() {
       QCheckBox* box = FindCheckBox(row, col);
       if (box == nullptr) continue;
       const bool selected =
-          FrmMain != nullptr && FrmMain->KanaTable[row - 1][col - 1].selected != 0;
+          FrmMain != nullptr && torakuni::CellAt(FrmMain->KanaTable, row - 1, col - 1).selected != 0;
       box->setChecked(selected);
     }
   }
@@ -220,7 +220,7 @@ void Tfrm_table::StoreBoxes() const {
   for (int row = 1; row <= torakuni::kRows; ++row) {
     for (int col = 1; col <= torakuni::kCols; ++col) {
       if (const QCheckBox* box = FindCheckBox(row, col))
-        FrmMain->KanaTable[row - 1][col - 1].selected = box->isChecked() ? 1 : 0;
+        torakuni::CellAt(FrmMain->KanaTable, row - 1, col - 1).selected = box->isChecked() ? 1 : 0;
     }
   }
 }

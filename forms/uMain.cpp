@@ -33,15 +33,10 @@ constexpr int kClientHeight = 296;
 constexpr int kTickMs = 1000;
 constexpr int kBigLabelPixels = 19;
 
-// Charset selectors and sizes (half-points) of the display documents.
-constexpr std::int32_t kKanaSelector = 1;
-constexpr std::int32_t kRoumajiSelector = 2;
+// Sizes (half-points) of the display documents.
 constexpr std::int32_t kPageSize = 40;
 constexpr std::int32_t kChoiceSize = 35;
 constexpr std::int32_t kAnswersSize = 25;
-// AnswerText selectors.
-constexpr std::uint8_t kQuestionSide = 0;
-constexpr std::uint8_t kAnswerSide = 1;
 constexpr int kChoiceCount = 4;
 
 // Only the first window of the process seeds the generator.
@@ -368,17 +363,17 @@ void TFrmMain::BtnNextClick() {
   }
 
   if (QuizSettings.Sens == kKanaToRoumaji) {
-    ShowRtf(LblAff, page.text, kKanaSelector, kPageSize);
+    ShowRtf(LblAff, page.text, kJapaneseCharsetSelector, kPageSize);
     EdSaisie->clear();
     EdSaisie->setFocus();
   } else {
-    ShowRtf(LblAff, page.text, kRoumajiSelector, kPageSize);
+    ShowRtf(LblAff, page.text, kNoCharsetSelector, kPageSize);
     if (static_cast<std::size_t>(PageStart) < Items.size()) {
       const QuizItem& item = Items[static_cast<std::size_t>(PageStart)];
       const std::array<RichTextDisplay*, kChoiceCount> fields{LblRepK1, LblRepK2, LblRepK3, LblRepK4};
       for (int c = 0; c < kChoiceCount; ++c) {
-        ShowRtf(fields[static_cast<std::size_t>(c)], ChoiceText(KanaTable, item, c), kKanaSelector,
-                kChoiceSize);
+        ShowRtf(fields[static_cast<std::size_t>(c)], ChoiceText(KanaTable, item, c),
+                kJapaneseCharsetSelector, kChoiceSize);
       }
     }
   }
@@ -401,7 +396,8 @@ void TFrmMain::BtnRepClick() {
   if (Position <= 0 || !QuizHeld()) return;
   const std::string answers = PageAnswersText(Items, KanaTable, QuizSettings, Position);
   ShowRtf(LblRep, answers,
-          QuizSettings.Sens == kRoumajiToKana ? kKanaSelector : kRoumajiSelector, kAnswersSize);
+          QuizSettings.Sens == kRoumajiToKana ? kJapaneseCharsetSelector : kNoCharsetSelector,
+          kAnswersSize);
 }
 
 // ---------------------------------------------------------------------------
