@@ -4,10 +4,8 @@
 
 #include <QFontMetrics>
 #include <QKeyEvent>
-#include <QGuiApplication>
 #include <QListWidget>
 #include <QPalette>
-#include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
 #include <algorithm>
@@ -18,6 +16,7 @@
 #include "core/quiz_settings.h"
 #include "core/rtf.h"
 #include "forms/uMain.h"
+#include "platform/fixed_window.h"
 #include "platform/fonts.h"
 #include "platform/richtext.h"
 
@@ -45,12 +44,6 @@ void SetFixedPitchFont(QWidget* widget, int pixels) {
   widget->setFont(font);
 }
 
-void SetButtonFaceBackground(QWidget* widget) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-  widget->setPalette(palette);
-}
-
 // Lowers the label's pixel size until its text fits its width (never above
 // `pixels`), so a long score is shown whole.
 void FitText(QLabel* label, const QString& text, int pixels) {
@@ -68,10 +61,7 @@ void FitText(QLabel* label, const QString& text, int pixels) {
 
 TFrmResults::TFrmResults(QWidget* parent) : QDialog(parent) {
   setupUi(this);
-  // Fixed single border: system menu, minimise and close box, no maximise.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(torakuni::kFixedDialogFlags);
   setFixedSize(width(), height());
 
   SetPixelFont(LblScore, kScorePixels);
@@ -79,8 +69,8 @@ TFrmResults::TFrmResults(QWidget* parent) : QDialog(parent) {
   SetPixelFont(LblGrade, kGradePixels);
   SetFixedPitchFont(Label2, kListPixels);
   SetFixedPitchFont(LBReponses, kListPixels);
-  SetButtonFaceBackground(LBReponses);
-  SetButtonFaceBackground(RichEdit1);
+  torakuni::PaintBackground(LBReponses, QPalette::Button);
+  torakuni::PaintBackground(RichEdit1, QPalette::Button);
   Bevel1->setFrameRect(QRect(0, 0, Bevel1->width(), kBevelLine));
 
   // The heading starts where the rows' text starts, so that its bar stands
@@ -97,11 +87,7 @@ TFrmResults::TFrmResults(QWidget* parent) : QDialog(parent) {
 void TFrmResults::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;  // the window system re-showing it
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  torakuni::CentreOnScreen(this);
   FormShow();
 }
 

@@ -1,10 +1,8 @@
 #include "forms/uMain.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPalette>
-#include <QScreen>
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -19,6 +17,7 @@
 #include "forms/config.h"
 #include "forms/results.h"
 #include "platform/dialogs.h"
+#include "platform/fixed_window.h"
 #include "platform/fonts.h"
 #include "platform/richtext.h"
 
@@ -66,13 +65,6 @@ class ScopedDialog {
   std::unique_ptr<Dialog> dialog_;
 };
 
-// The display takes the colour of the window behind it.
-void UseButtonFace(RichTextDisplay* display) {
-  QPalette palette = display->palette();
-  palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-  display->setPalette(palette);
-}
-
 }  // namespace
 
 TFrmMain::TFrmMain(const std::string& settingsPath, QWidget* parent)
@@ -98,14 +90,8 @@ void TFrmMain::SetUpLook() {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFixedSize(kClientWidth, kClientHeight);
-  // The system sans stands in for a narrow bitmap face: its semi-condensed
-  // width keeps the configuration lines and the captions inside their places.
-  QFont windowFont = font();
-  windowFont.setStretch(QFont::SemiCondensed);
-  setFont(windowFont);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
-  }
+  UseSemiCondensedFont(this);
+  CentreOnScreen(this);
 
   for (QWidget* label : {static_cast<QWidget*>(LblInfo), static_cast<QWidget*>(LblChrono),
                          static_cast<QWidget*>(LblScore)}) {
@@ -113,8 +99,9 @@ void TFrmMain::SetUpLook() {
   }
   ColourScore();
 
-  UseButtonFace(LblAff);
-  UseButtonFace(LblRep);
+  // The page and the answers take the colour of the window behind them.
+  PaintBackground(LblAff, QPalette::Window);
+  PaintBackground(LblRep, QPalette::Window);
   for (RichTextDisplay* choice : {LblRepK1, LblRepK2, LblRepK3, LblRepK4}) {
     choice->viewport()->setCursor(Qt::PointingHandCursor);
   }

@@ -15,7 +15,7 @@
 #include "core/kana_table.h"
 #include "core/quiz_settings.h"
 #include "forms/config.h"
-#include "forms/gui_test_support.h"
+#include "tests/qt_support/gui.h"
 #include "forms/table.h"
 #include "forms/uMain.h"
 #include "platform/application.h"
@@ -25,7 +25,7 @@ using namespace Qt::StringLiterals;
 
 using torakuni::QuizSettings;
 using torakuni::testing::BoxSeen;
-using torakuni::testing::DismissNextBox;
+using torakuni::testing::NextBoxRecorder;
 using torakuni::testing::ModalWatcher;
 using torakuni::testing::TempSettings;
 
@@ -75,10 +75,10 @@ int RunModal(QDialog& dialog, const std::function<void()>& script) {
   return ran ? result : -2;
 }
 
-// Tries to close the dialog and returns the error box it showed, if any.
-BoxSeen TryClose(Tfrm_config& dialog, const std::function<void()>& close) {
+// Runs `close` on a dialog and returns the error box it showed, if any.
+BoxSeen TryClose(const std::function<void()>& close) {
   BoxSeen seen;
-  auto dismisser = DismissNextBox(seen, &dialog);
+  NextBoxRecorder recorder(seen);
   close();
   return seen;
 }
@@ -280,7 +280,7 @@ class TestConfig : public QObject {
       (roumajiToKana ? dialog.RdbRoukana : dialog.RdbKanarou)->setChecked(true);
       dialog.EdAff->setText(aff);
       before = Snapshot(dialog);
-      seen = TryClose(dialog, [&] { dialog.BtnOk->click(); });
+      seen = TryClose([&] { dialog.BtnOk->click(); });
       after = Snapshot(dialog);
       open = dialog.isVisible();
     });
@@ -308,7 +308,7 @@ class TestConfig : public QObject {
     BoxSeen seen;
     RunModal(dialog, [&] {
       dialog.EdAff->setText(u"x"_s);
-      seen = TryClose(dialog, [&] { dialog.BtnOk->click(); });
+      seen = TryClose([&] { dialog.BtnOk->click(); });
       open = dialog.isVisible();
     });
     QVERIFY(open);
@@ -363,7 +363,7 @@ class TestConfig : public QObject {
     RunModal(refused, [&] {
       refused.RdbRoukana->setChecked(true);
       refused.EdAff->setText(u"2"_s);
-      seen = TryClose(refused, [&] { closeBy(refused); });
+      seen = TryClose([&] { closeBy(refused); });
       open = refused.isVisible();
     });
     QVERIFY(open);
@@ -426,7 +426,7 @@ class TestConfig : public QObject {
       QVERIFY(frm_table == nullptr);
       after = Snapshot(dialog);
       focusOnOk = dialog.focusWidget() == dialog.BtnOk;
-      seen = TryClose(dialog, [&] { dialog.BtnOk->click(); });
+      seen = TryClose([&] { dialog.BtnOk->click(); });
       open = dialog.isVisible();
     });
     QVERIFY(tableShown);

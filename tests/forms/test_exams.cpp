@@ -8,8 +8,8 @@
 #include <array>
 #include <memory>
 
-#include "forms/gui_test_support.h"
-#include "forms/quiz_test_support.h"
+#include "tests/qt_support/gui.h"
+#include "tests/qt_support/quiz.h"
 #include "forms/results.h"
 #include "forms/uMain.h"
 #include "platform/application.h"

@@ -23,12 +23,12 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
-#include "tests/forms/gui_test_support.h"
+#include "tests/qt_support/gui.h"
 
 using namespace Qt::StringLiterals;
 
 using torakuni::testing::BoxSeen;
-using torakuni::testing::DismissNextBox;
+using torakuni::testing::NextBoxRecorder;
 using torakuni::testing::ModalWatcher;
 using torakuni::testing::TempSettings;
 
@@ -209,7 +209,7 @@ void HandEditedSettingsTest::StartQuiz(TFrmMain& w) {
   const bool runnable = Runnable(w);
   BoxSeen box;
   {
-    auto watcher = DismissNextBox(box, &w);
+    NextBoxRecorder recorder(box);
     w.BtnLancer->click();
     QCoreApplication::processEvents();
   }
@@ -273,7 +273,7 @@ void HandEditedSettingsTest::ConfigureAndClose(TFrmMain& w) {
     for (int attempt = 0; attempt < 3 && dialog->isVisible(); ++attempt) {
       BoxSeen box;
       {
-        auto watcher = DismissNextBox(box, dialog);
+        NextBoxRecorder recorder(box);
         dialog->close();
         QCoreApplication::processEvents();
       }

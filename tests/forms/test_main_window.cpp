@@ -13,8 +13,8 @@
 #include "forms/uMain.h"
 #include "platform/fonts.h"
 #include "platform/richtext.h"
-#include "tests/forms/gui_test_support.h"
-#include "tests/forms/main_window_test_support.h"
+#include "tests/qt_support/gui.h"
+#include "tests/qt_support/main_window.h"
 
 using namespace Qt::StringLiterals;
 
@@ -449,7 +449,7 @@ void TestMainWindow::refusedQuizStart() {
 
   for (int attempt = 0; attempt < 2; ++attempt) {  // refused every time, not only once
     BoxSeen box;
-    auto watcher = DismissNextBox(box, w.get());
+    NextBoxRecorder recorder(box);
     w->BtnLancer->click();
     QVERIFY(box.seen);
     QCOMPARE(box.title, QStringLiteral("Erreur"));

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/kana_table.h"
-#include "forms/gui_test_support.h"
+#include "tests/qt_support/gui.h"
 #include "forms/table.h"
 #include "forms/uMain.h"
 #include "platform/application.h"
