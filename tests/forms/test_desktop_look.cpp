@@ -18,8 +18,8 @@
 #include "forms/uMain.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
-#include "tests/forms/gui_test_support.h"
-#include "tests/forms/main_window_test_support.h"
+#include "tests/qt_support/gui.h"
+#include "tests/qt_support/main_window.h"
 
 using namespace torakuni;
 using namespace torakuni::testing;
