@@ -27,19 +27,18 @@ TEST(Contrast, DarkBackgrounds) {
     Rgb background;
     bool dark;
   };
-  for (const Case& c : {Case{kWhite, false}, Case{Rgb{239, 239, 239}, false},
-                        Case{Rgb{128, 128, 128}, false}, Case{Rgb{255, 255, 0}, false},
-                        Case{kBlack, true}, Case{Rgb{53, 53, 53}, true},
-                        Case{Rgb{32, 35, 38}, true}, Case{Rgb{0, 0, 128}, true},
-                        Case{Rgb{110, 110, 110}, true}}) {
+  for (const Case& c :
+       {Case{kWhite, false}, Case{Rgb{239, 239, 239}, false}, Case{Rgb{128, 128, 128}, false},
+        Case{Rgb{255, 255, 0}, false}, Case{kBlack, true}, Case{Rgb{53, 53, 53}, true},
+        Case{Rgb{32, 35, 38}, true}, Case{Rgb{0, 0, 128}, true}, Case{Rgb{110, 110, 110}, true}}) {
     EXPECT_EQ(IsDarkBackground(c.background), c.dark)
         << int{c.background.r} << "," << int{c.background.g} << "," << int{c.background.b};
   }
 }
 
 TEST(ScoreGreen, ClassicGreenOnLightBackgrounds) {
-  for (const Rgb background : {kWhite, Rgb{239, 239, 239}, Rgb{212, 208, 200}, Rgb{128, 128, 128},
-                               Rgb{255, 255, 220}}) {
+  for (const Rgb background :
+       {kWhite, Rgb{239, 239, 239}, Rgb{212, 208, 200}, Rgb{128, 128, 128}, Rgb{255, 255, 220}}) {
     EXPECT_EQ(ScoreGreenOn(background), kScoreGreen);
   }
 }
@@ -57,8 +56,8 @@ TEST(ScoreGreen, ReadableGreenOnEveryDarkBackground) {
       if (!IsDarkBackground(background)) continue;
       ++dark;
       const Rgb green = ScoreGreenOn(background);
-      SCOPED_TRACE(::testing::Message() << int{background.r} << "," << int{background.g} << ","
-                                      << int{background.b});
+      SCOPED_TRACE(::testing::Message()
+                   << int{background.r} << "," << int{background.g} << "," << int{background.b});
       EXPECT_GE(ContrastRatio(green, background), kReadableContrast);
       EXPECT_EQ(green.r, green.b);
       EXPECT_GE(green.g, kScoreGreen.g);
@@ -80,8 +79,9 @@ TEST(ScoreGreen, TypicalDarkWindows) {
   struct Case {
     Rgb background, green;
   };
-  for (const Case& c : {Case{Rgb{53, 53, 53}, Rgb{0, 183, 0}}, Case{Rgb{32, 35, 38}, Rgb{0, 160, 0}},
-                        Case{kBlack, Rgb{0, 136, 0}}, Case{Rgb{110, 110, 110}, Rgb{199, 255, 199}}}) {
+  for (const Case& c :
+       {Case{Rgb{53, 53, 53}, Rgb{0, 183, 0}}, Case{Rgb{32, 35, 38}, Rgb{0, 160, 0}},
+        Case{kBlack, Rgb{0, 136, 0}}, Case{Rgb{110, 110, 110}, Rgb{199, 255, 199}}}) {
     EXPECT_EQ(ScoreGreenOn(c.background), c.green);
   }
 }

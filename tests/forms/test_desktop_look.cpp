@@ -51,14 +51,17 @@ QStringList ContextMenuOf(QLineEdit* edit) {
   return texts;
 }
 
-const QStringList kFrenchEditMenu = {
-    QStringLiteral("Annuler"), QStringLiteral("Rétablir"),         QStringLiteral("Couper"),
-    QStringLiteral("Copier"),  QStringLiteral("Coller"),           QStringLiteral("Supprimer"),
-    QString::fromUtf8("Tout sélectionner")};
-const QStringList kEnglishEditMenu = {
-    QStringLiteral("Undo"),   QStringLiteral("Redo"),   QStringLiteral("Cut"),
-    QStringLiteral("Copy"),   QStringLiteral("Paste"),  QStringLiteral("Delete"),
-    QStringLiteral("Select All")};
+const QStringList kFrenchEditMenu = {QStringLiteral("Annuler"),
+                                     QStringLiteral("Rétablir"),
+                                     QStringLiteral("Couper"),
+                                     QStringLiteral("Copier"),
+                                     QStringLiteral("Coller"),
+                                     QStringLiteral("Supprimer"),
+                                     QString::fromUtf8("Tout sélectionner")};
+const QStringList kEnglishEditMenu = {QStringLiteral("Undo"),      QStringLiteral("Redo"),
+                                      QStringLiteral("Cut"),       QStringLiteral("Copy"),
+                                      QStringLiteral("Paste"),     QStringLiteral("Delete"),
+                                      QStringLiteral("Select All")};
 
 Rgb ToRgb(const QColor& c) {
   return Rgb{static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
