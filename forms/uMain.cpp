@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/config_check.h"
+#include "core/contrast.h"
 #include "core/marking.h"
 #include "core/paging.h"
 #include "core/random.h"
@@ -31,7 +32,6 @@ constexpr int kClientWidth = 384;
 constexpr int kClientHeight = 296;
 constexpr int kTickMs = 1000;
 constexpr int kBigLabelPixels = 19;
-const QColor kScoreGreen(0, 128, 0);
 
 // Sizes (half-points) of the display documents.
 constexpr std::int32_t kPageSize = 40;
@@ -98,9 +98,7 @@ void TFrmMain::SetUpLook() {
                          static_cast<QWidget*>(LblScore)}) {
     SetPixelFont(label, kBigLabelPixels);
   }
-  QPalette green = LblScore->palette();
-  green.setColor(QPalette::WindowText, kScoreGreen);
-  LblScore->setPalette(green);
+  ColourScore();
 
   // The page and the answers take the colour of the window behind them.
   PaintBackground(LblAff, QPalette::Window);
@@ -114,6 +112,22 @@ void TFrmMain::SetUpLook() {
   DrawGroupFramesThroughCaption(this);
   // Roumaji only: a Japanese input method must not turn the typing into kana.
   EdSaisie->setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void TFrmMain::ColourScore() {
+  const QColor window = palette().color(QPalette::Window);
+  const Rgb green = ScoreGreenOn(Rgb{static_cast<std::uint8_t>(window.red()),
+                                     static_cast<std::uint8_t>(window.green()),
+                                     static_cast<std::uint8_t>(window.blue())});
+  QPalette scorePalette = LblScore->palette();
+  scorePalette.setColor(QPalette::WindowText, QColor(green.r, green.g, green.b));
+  LblScore->setPalette(scorePalette);
+}
+
+void TFrmMain::changeEvent(QEvent* event) {
+  // A light or dark theme chosen while the program runs.
+  if (event->type() == QEvent::PaletteChange) ColourScore();
+  QWidget::changeEvent(event);
 }
 
 void TFrmMain::ConnectHandlers() {

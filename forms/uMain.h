@@ -97,12 +97,15 @@ class TFrmMain : public torakuni::KeyboardWindow<QWidget>, public Ui::FrmMain {
   // Enter presses the focused button or the default one; keys 1 to 4 answer
   // with the four choices.
   void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;  // a new palette recolours the score
 
  private:
   void FormClose();
   void BuildKanaTable();
   void ConnectHandlers();
   void SetUpLook();
+  // The page score's green, readable on the window's colour.
+  void ColourScore();
   void EndQuiz(std::int32_t score);
   // Runs the mouse-down handler of the choice that `key` names (1 to 4), when
   // that choice could be clicked; false for any other key.
