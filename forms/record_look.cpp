@@ -3,6 +3,9 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <cstdint>
+
+#include "core/contrast.h"
 
 namespace torakuni {
 
@@ -29,7 +32,9 @@ QString Count(qint64 n, const QString& one, const QString& many) {
 QColor RecordTint(double accuracy, const QPalette& palette) {
   const double share = std::clamp(accuracy, 0.0, 1.0);
   const QColor base = palette.color(QPalette::Window);
-  const bool dark = base.lightness() < 128;
+  const bool dark = IsDarkBackground(Rgb{static_cast<std::uint8_t>(base.red()),
+                                         static_cast<std::uint8_t>(base.green()),
+                                         static_cast<std::uint8_t>(base.blue())});
   const int hue = static_cast<int>(kRedHue + (kGreenHue - kRedHue) * share + 0.5);
   const QColor pure = QColor::fromHsv(hue, 255, dark ? kDarkValue : 255);
   const double weight = dark ? kDarkShare : kLightShare;

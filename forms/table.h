@@ -6,11 +6,12 @@
 #include <functional>
 
 #include "core/answer_history.h"
+#include "platform/keyboard.h"
 
 class QCheckBox;
 class QPushButton;
 
-class Tfrm_table : public QDialog {
+class Tfrm_table : public torakuni::KeyboardWindow<QDialog> {
   Q_OBJECT
  public:
   explicit Tfrm_table(QWidget* parent = nullptr);
@@ -39,6 +40,7 @@ class Tfrm_table : public QDialog {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;  // FormClose: stores the boxes
   void reject() override;                         // Escape closes through closeEvent too
+  bool eventFilter(QObject* watched, QEvent* event) override;  // arrows between boxes
 
  private:
   // Which boxes a toggle acts on, by 1-based row and column.
@@ -53,6 +55,9 @@ class Tfrm_table : public QDialog {
   // The learning record: "&Erreurs" below the grid, the boxes' tints and tooltips.
   void AddRecordButton();
   void ShowRecord();
+  // The nearest box from (row, col) one step in the direction of an arrow key,
+  // across the gaps of the grid; nullptr when there is none that way.
+  QCheckBox* BoxTowards(int row, int col, int key) const;
 
   QPushButton* BtnBloc1 = nullptr;
   QPushButton* BtnBloc2 = nullptr;

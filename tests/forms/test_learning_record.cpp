@@ -10,12 +10,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <array>
-#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <set>
 
+#include "core/contrast.h"
 #include "core/file_routines.h"
 #include "core/random.h"
 #include "forms/config.h"
@@ -412,16 +412,13 @@ class LearningRecordTest : public QObject {
   }
 
   void tintIsReadableOnLightAndDarkPalettes() {
-    const auto luminance = [](const QColor& c) {
-      const auto channel = [](double v) {
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    const auto contrast = [](const QColor& a, const QColor& b) {
+      const auto rgb = [](const QColor& c) {
+        return torakuni::Rgb{static_cast<std::uint8_t>(c.red()),
+                             static_cast<std::uint8_t>(c.green()),
+                             static_cast<std::uint8_t>(c.blue())};
       };
-      return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
-             0.0722 * channel(c.blueF());
-    };
-    const auto contrast = [&](const QColor& a, const QColor& b) {
-      const double la = luminance(a), lb = luminance(b);
-      return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+      return torakuni::ContrastRatio(rgb(a), rgb(b));
     };
     const std::vector<std::pair<QColor, QColor>> palettes{
         {QColor(239, 239, 239), Qt::black},
@@ -435,7 +432,7 @@ class LearningRecordTest : public QObject {
       palette.setColor(QPalette::WindowText, text);
       for (const double accuracy : {0.0, 0.2, 0.4, 0.5, 0.6, 0.8, 1.0}) {
         const QColor tint = torakuni::RecordTint(accuracy, palette);
-        QVERIFY2(contrast(tint, text) >= 4.5,
+        QVERIFY2(contrast(tint, text) >= torakuni::kReadableContrast,
                  qPrintable(
                      QStringLiteral("%1 on %2 at %3").arg(text.name(), tint.name()).arg(accuracy)));
       }
