@@ -52,6 +52,9 @@ class TFrmMain : public QWidget, public Ui::FrmMain {
   std::int32_t ItemWeight = 0;
 
   const std::string& SettingsPath() const { return settingsPath_; }
+  // What went wrong reading the settings file at start-up (empty when nothing
+  // did); said once, in a box, just after the window first shows.
+  const std::string& SettingsProblem() const { return settingsProblem_; }
   // The random source of the draw (tests put a scripted one in); nullptr goes
   // back to the program's generator. The window does not own it.
   void SetRandomSource(torakuni::RandomSource* random);
@@ -93,6 +96,7 @@ class TFrmMain : public QWidget, public Ui::FrmMain {
 
  protected:
   void closeEvent(QCloseEvent* event) override;  // runs FormClose
+  void showEvent(QShowEvent* event) override;    // tells a settings problem once
   void keyPressEvent(QKeyEvent* event) override; // Enter presses the default button
 
  private:
@@ -105,6 +109,8 @@ class TFrmMain : public QWidget, public Ui::FrmMain {
   torakuni::RandomSource& Random() const;
 
   std::string settingsPath_;
+  std::string settingsProblem_;
+  bool settingsProblemTold_ = false;
   torakuni::RandomSource* random_ = nullptr;
 };
 
