@@ -194,9 +194,18 @@ bool WriteProtected(const struct stat& info, const std::string& path) {
 // then writes nothing and says nothing, like a write-protected file.
 bool IsRefusal(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
+// ".<name>." for the temporary files of a save of target. Appended piece by
+// piece: GCC 12 gives a false -Wrestrict on "." + string.
+std::string TemporaryPrefix(const fs::path& target) {
+  std::string prefix = ".";
+  prefix.append(target.filename().string()).append(".");
+  return prefix;
+}
+
 std::string TemporaryName(const fs::path& target, unsigned counter) {
-  return "." + target.filename().string() + "." + std::to_string(::getpid()) + "-" +
-         std::to_string(counter) + ".tmp";
+  std::string name = TemporaryPrefix(target);
+  name.append(std::to_string(::getpid())).append("-").append(std::to_string(counter)).append(".tmp");
+  return name;
 }
 
 bool ProcessRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
@@ -204,7 +213,7 @@ bool ProcessRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 // The process id in the name of a temporary file of a save of `target`
 // (".<name>.<pid>-<n>.tmp"), or 0 for any other name.
 pid_t TemporaryOwner(const std::string& name, const fs::path& target) {
-  const std::string prefix = "." + target.filename().string() + ".";
+  const std::string prefix = TemporaryPrefix(target);
   constexpr std::string_view kSuffix = ".tmp";
   if (name.size() <= prefix.size() + kSuffix.size() || !name.starts_with(prefix) ||
       !name.ends_with(kSuffix)) {
@@ -422,7 +431,7 @@ int LoadSettings(const std::string& path, QuizSettings& settings, KanaGrid& grid
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kCols; ++c) {
       if (file.ReadString(kSection, TableKey(r, c), "").empty()) continue;
-      grid[r][c].selected = 1;
+      CellAt(grid, r, c).selected = 1;
       ++settings.NbKanas;
     }
   }
@@ -436,7 +445,8 @@ std::string SettingsFileText(const QuizSettings& settings, const KanaGrid& grid)
   }
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kCols; ++c) {
-      if (grid[r][c].selected != 0) writer.WriteString(kSection, TableKey(r, c), grid[r][c].roumaji);
+      const KanaCell& cell = CellAt(grid, r, c);
+      if (cell.selected != 0) writer.WriteString(kSection, TableKey(r, c), cell.roumaji);
     }
   }
   return writer.Text();

@@ -1,10 +1,8 @@
 #include "forms/uMain.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPalette>
-#include <QScreen>
 #include <QShowEvent>
 #include <algorithm>
 #include <array>
@@ -20,6 +18,7 @@
 #include "forms/config.h"
 #include "forms/results.h"
 #include "platform/dialogs.h"
+#include "platform/fixed_window.h"
 #include "platform/fonts.h"
 #include "platform/richtext.h"
 
@@ -36,15 +35,10 @@ constexpr int kTickMs = 1000;
 constexpr int kBigLabelPixels = 19;
 const QColor kScoreGreen(0, 128, 0);
 
-// Charset selectors and sizes (half-points) of the display documents.
-constexpr std::int32_t kKanaSelector = 1;
-constexpr std::int32_t kRoumajiSelector = 2;
+// Sizes (half-points) of the display documents.
 constexpr std::int32_t kPageSize = 40;
 constexpr std::int32_t kChoiceSize = 35;
 constexpr std::int32_t kAnswersSize = 25;
-// AnswerText selectors.
-constexpr std::uint8_t kQuestionSide = 0;
-constexpr std::uint8_t kAnswerSide = 1;
 constexpr int kChoiceCount = 4;
 
 // Only the first window of the process seeds the generator.
@@ -74,13 +68,6 @@ class ScopedDialog {
   std::unique_ptr<Dialog> dialog_;
 };
 
-// The display takes the colour of the window behind it.
-void UseButtonFace(RichTextDisplay* display) {
-  QPalette palette = display->palette();
-  palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-  display->setPalette(palette);
-}
-
 }  // namespace
 
 TFrmMain::TFrmMain(const std::string& settingsPath, QWidget* parent)
@@ -106,14 +93,8 @@ void TFrmMain::SetUpLook() {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFixedSize(kClientWidth, kClientHeight);
-  // The system sans stands in for a narrow bitmap face: its semi-condensed
-  // width keeps the configuration lines and the captions inside their places.
-  QFont windowFont = font();
-  windowFont.setStretch(QFont::SemiCondensed);
-  setFont(windowFont);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
-  }
+  UseSemiCondensedFont(this);
+  CentreOnScreen(this);
 
   for (QWidget* label : {static_cast<QWidget*>(LblInfo), static_cast<QWidget*>(LblChrono),
                          static_cast<QWidget*>(LblScore)}) {
@@ -123,8 +104,9 @@ void TFrmMain::SetUpLook() {
   green.setColor(QPalette::WindowText, kScoreGreen);
   LblScore->setPalette(green);
 
-  UseButtonFace(LblAff);
-  UseButtonFace(LblRep);
+  // The page and the answers take the colour of the window behind them.
+  PaintBackground(LblAff, QPalette::Window);
+  PaintBackground(LblRep, QPalette::Window);
   for (RichTextDisplay* choice : {LblRepK1, LblRepK2, LblRepK3, LblRepK4}) {
     choice->viewport()->setCursor(Qt::PointingHandCursor);
   }
@@ -367,17 +349,17 @@ void TFrmMain::BtnNextClick() {
   }
 
   if (QuizSettings.Sens == kKanaToRoumaji) {
-    ShowRtf(LblAff, page.text, kKanaSelector, kPageSize);
+    ShowRtf(LblAff, page.text, kJapaneseCharsetSelector, kPageSize);
     EdSaisie->clear();
     EdSaisie->setFocus();
   } else {
-    ShowRtf(LblAff, page.text, kRoumajiSelector, kPageSize);
+    ShowRtf(LblAff, page.text, kNoCharsetSelector, kPageSize);
     if (static_cast<std::size_t>(PageStart) < Items.size()) {
       const QuizItem& item = Items[static_cast<std::size_t>(PageStart)];
       const std::array<RichTextDisplay*, kChoiceCount> fields{LblRepK1, LblRepK2, LblRepK3, LblRepK4};
       for (int c = 0; c < kChoiceCount; ++c) {
-        ShowRtf(fields[static_cast<std::size_t>(c)], ChoiceText(KanaTable, item, c), kKanaSelector,
-                kChoiceSize);
+        ShowRtf(fields[static_cast<std::size_t>(c)], ChoiceText(KanaTable, item, c),
+                kJapaneseCharsetSelector, kChoiceSize);
       }
     }
   }
@@ -400,7 +382,8 @@ void TFrmMain::BtnRepClick() {
   if (Position <= 0 || !QuizHeld()) return;
   const std::string answers = PageAnswersText(Items, KanaTable, QuizSettings, Position);
   ShowRtf(LblRep, answers,
-          QuizSettings.Sens == kRoumajiToKana ? kKanaSelector : kRoumajiSelector, kAnswersSize);
+          QuizSettings.Sens == kRoumajiToKana ? kJapaneseCharsetSelector : kNoCharsetSelector,
+          kAnswersSize);
 }
 
 // ---------------------------------------------------------------------------

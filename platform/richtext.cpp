@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/rtf.h"
+#include "platform/fixed_window.h"
 
 namespace torakuni {
 
@@ -66,9 +67,7 @@ RichTextDisplay::RichTextDisplay(QWidget* parent) : QTextEdit(parent) {
   setUndoRedoEnabled(false);
   document()->setDocumentMargin(kDocumentMargin);
 
-  QPalette face = palette();
-  face.setColor(QPalette::Base, face.color(QPalette::Button));
-  setPalette(face);
+  PaintBackground(this, QPalette::Button);
 }
 
 void RichTextDisplay::LoadRtf(std::string_view rtf) {

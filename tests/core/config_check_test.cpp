@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "quiz_test_support.h"
+#include "tests/support/kana.h"
 
 namespace torakuni {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/quiz_settings.h"
-#include "quiz_test_support.h"
+#include "tests/support/kana.h"
 
 namespace torakuni {
 namespace {
@@ -40,7 +40,7 @@ class MarkTypedLineTest : public ::testing::Test {
  protected:
   MarkTypedLineTest() { std::swap(items[7], items[9]); }
   const KanaGrid grid = GridWith({});
-  std::vector<QuizItem> items = testing::ItemsInOrder(grid, 10, kHiragana);
+  std::vector<QuizItem> items = testing::ItemsInOrder(10, kHiragana);
 };
 
 TEST_F(MarkTypedLineTest, MarksWordsAgainstTheQuestionsFromThePageOn) {

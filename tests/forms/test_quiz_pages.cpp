@@ -9,11 +9,15 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include "core/random.h"
 #include "forms/uMain.h"
 #include "platform/fonts.h"
 #include "platform/richtext.h"
-#include "tests/forms/gui_test_support.h"
-#include "tests/forms/main_window_test_support.h"
+#include "tests/qt_support/gui.h"
+#include "tests/qt_support/main_window.h"
+#include "tests/support/scripted_random.h"
+
+using namespace Qt::StringLiterals;
 
 using namespace torakuni;
 using namespace torakuni::testing;
@@ -74,12 +78,12 @@ void TestQuizPages::pagingForward_data() {
   QTest::addColumn<int>("aff");
   QTest::addColumn<QStringList>("infos");       // LblInfo after each page
   QTest::addColumn<QList<bool>>("prevEnabled"); // BtnPrev after each page
-  QTest::newRow("10 by 3") << 10 << 3 << QStringList{"3/10", "6/10", "9/10", "10/10"}
+  QTest::newRow("10 by 3") << 10 << 3 << QStringList{u"3/10"_s, u"6/10"_s, u"9/10"_s, u"10/10"_s}
                            << QList<bool>{false, true, true, true};
-  QTest::newRow("4 by 3") << 4 << 3 << QStringList{"3/4", "4/4"} << QList<bool>{false, true};
-  QTest::newRow("one full page") << 5 << 5 << QStringList{"5/5"} << QList<bool>{false};
-  QTest::newRow("one short page") << 2 << 5 << QStringList{"2/2"} << QList<bool>{false};
-  QTest::newRow("one at a time") << 3 << 1 << QStringList{"1/3", "2/3", "3/3"}
+  QTest::newRow("4 by 3") << 4 << 3 << QStringList{u"3/4"_s, u"4/4"_s} << QList<bool>{false, true};
+  QTest::newRow("one full page") << 5 << 5 << QStringList{u"5/5"_s} << QList<bool>{false};
+  QTest::newRow("one short page") << 2 << 5 << QStringList{u"2/2"_s} << QList<bool>{false};
+  QTest::newRow("one at a time") << 3 << 1 << QStringList{u"1/3"_s, u"2/3"_s, u"3/3"_s}
                                  << QList<bool>{false, true, true};
 }
 
@@ -248,12 +252,15 @@ void TestQuizPages::scriptedDrawAsksTheScriptedCell() {
   setup.cells = FirstKanaCells(kKanaCount);
   auto w = OpenWindow(folder, setup);
   QVERIFY(w);
-  ScriptedRandom random({1, 0, 2, 1});  // "ka" first, then "shi"
+  // "ka" first, then "shi"; the rest of the table from a fixed seed.
+  SeededRandom rest;
+  rest.Seed(12345);
+  ScriptedRandom random({1, 0, 2, 1}, &rest);
   w->SetRandomSource(&random);
   w->BtnLancer->click();
   w->SetRandomSource(nullptr);
   QCOMPARE(w->Items.size(), std::size_t{kKanaCount});
-  QCOMPARE(Roumaji(*w, 0, 2), (QStringList{"ka", "shi"}));
+  QCOMPARE(Roumaji(*w, 0, 2), (QStringList{u"ka"_s, u"shi"_s}));
   QCOMPARE(w->LblAff->PlainText(), ShownKana(w->KanaTable[1][0].hiragana));
 }
 
@@ -289,18 +296,23 @@ void TestQuizPages::lancerAgainRestarts() {
 void TestQuizPages::captionsFitAndPictures() {
   // TORAKUNI_PICTURES_DIR, when set, receives the pictures of the window.
   const QString pictures = qEnvironmentVariable("TORAKUNI_PICTURES_DIR");
+  // hya, kyu, chi, ru, za, nyo: combined kana on the page
+  const std::vector<std::int32_t> kCombinedPage = {5, 5, 1, 6, 3, 1, 8, 2, 12, 0, 4, 7};
   const struct {
     const char* file;
+    std::vector<std::int32_t> script;  // the first page; the rest from a fixed seed
     std::int32_t sens;
     std::int32_t police;
     std::int32_t alphabet;
     std::int32_t mode;
     bool start;
   } shots[] = {
-      {"main-idle.png", kKanaToRoumaji, kGothic, kHiragana, kFreeMode, false},
-      {"page-kana-gothic.png", kKanaToRoumaji, kGothic, kHiragana, kFreeMode, true},
-      {"page-kana-mincho.png", kKanaToRoumaji, kMincho, kKatakana, kFreeMode, true},
-      {"page-choices.png", kRoumajiToKana, kGothic, kBothAlphabets, kTimedExamMode, true},
+      {"main-idle.png", {}, kKanaToRoumaji, kGothic, kHiragana, kFreeMode, false},
+      {"page-kana-gothic.png", kCombinedPage, kKanaToRoumaji, kGothic, kHiragana, kFreeMode, true},
+      {"page-kana-mincho.png", kCombinedPage, kKanaToRoumaji, kMincho, kKatakana, kFreeMode, true},
+      // hya in hiragana, the right answer in slot 2, chi, ru and za as wrong choices
+      {"page-choices.png", {5, 5, 1, 2, 3, 1, 8, 2, 12, 0}, kRoumajiToKana, kGothic,
+       kBothAlphabets, kTimedExamMode, true},
   };
   for (const auto& shot : shots) {
     TempSettings folder;
@@ -316,7 +328,9 @@ void TestQuizPages::captionsFitAndPictures() {
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     if (shot.start) {
-      ScriptedRandom random({5, 5, 1, 6, 3, 1, 8, 2, 12, 0, 4, 7});  // combined kana on the page
+      SeededRandom rest;
+      rest.Seed(12345);
+      ScriptedRandom random(shot.script, &rest);
       w->SetRandomSource(&random);
       w->BtnLancer->click();
       w->SetRandomSource(nullptr);
@@ -329,7 +343,7 @@ void TestQuizPages::captionsFitAndPictures() {
     }
     for (auto* label : w->findChildren<QLabel*>()) {
       const int needed = label->fontMetrics().horizontalAdvance(label->text());
-      QVERIFY2(needed <= label->width(), qPrintable(label->objectName() + ": " + label->text()));
+      QVERIFY2(needed <= label->width(), qPrintable(label->objectName() + u": "_s + label->text()));
     }
     for (auto* button : w->findChildren<QPushButton*>()) {
       const int needed = button->fontMetrics().horizontalAdvance(Caption(button->text())) + 8;

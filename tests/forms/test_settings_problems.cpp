@@ -14,10 +14,8 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
-#include "tests/forms/gui_test_support.h"
+#include "tests/qt_support/gui.h"
 
-using torakuni::testing::BoxSeen;
-using torakuni::testing::DismissNextBox;
 using torakuni::testing::TempSettings;
 
 namespace {
@@ -45,7 +43,18 @@ std::unique_ptr<TFrmMain> WindowThatCannotRead(const TempSettings& settings) {
 class SettingsProblemsTest : public QObject {
   Q_OBJECT
 
+  // The error boxes shown, as "caption|message".
+  QStringList boxes_;
+
  private slots:
+  void init() {
+    boxes_.clear();
+    torakuni::SetErrorBoxDisplay([this](QWidget*, const QString& caption, const QString& message) {
+      boxes_ << caption + QLatin1Char('|') + message;
+    });
+  }
+  void cleanup() { torakuni::SetErrorBoxDisplay({}); }
+
   void unreadableFileIsSaidOnceAfterTheWindowShows() {
     TempSettings settings;
     QVERIFY(settings.write("[Param]\r\nAlphabet=75\r\nTable0000=a\r\n"));
@@ -56,20 +65,16 @@ class SettingsProblemsTest : public QObject {
     QCOMPARE(QString::fromStdString(window->SettingsProblem()), expected);
     QCOMPARE(window->QuizSettings.NbKanas, 0);
 
-    BoxSeen seen;
-    const auto watcher = DismissNextBox(seen, window.get());
+    QVERIFY(boxes_.isEmpty());  // nothing before the window shows
     window->show();
-    QTRY_VERIFY_WITH_TIMEOUT(seen.seen, 5000);
-    QCOMPARE(seen.title, QStringLiteral("Torakuni"));
-    QCOMPARE(seen.text, expected);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes_.size(), 1, 5000);
+    QCOMPARE(boxes_[0], QStringLiteral("Torakuni|") + expected);
 
     // Shown again (unminimised, say): nothing more.
     window->hide();
-    BoxSeen again;
-    const auto second = DismissNextBox(again, window.get());
     window->show();
-    QTest::qWait(300);
-    QVERIFY(!again.seen);
+    QTest::qWait(200);
+    QCOMPARE(boxes_.size(), 1);
   }
 
   void readableFileSaysNothing() {
@@ -77,11 +82,9 @@ class SettingsProblemsTest : public QObject {
     QVERIFY(settings.write("[Param]\r\nAlphabet=75\r\nTable0000=a\r\n"));
     TFrmMain window(settings.path());
     QVERIFY(window.SettingsProblem().empty());
-    BoxSeen seen;
-    const auto watcher = DismissNextBox(seen, &window);
     window.show();
-    QTest::qWait(300);
-    QVERIFY(!seen.seen);
+    QTest::qWait(200);
+    QVERIFY(boxes_.isEmpty());
     QCOMPARE(window.QuizSettings.NbKanas, 1);
   }
 };

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "platform/application.h"
-#include "tests/forms/gui_test_support.h"
+#include "tests/qt_support/gui.h"
 
 namespace {
 

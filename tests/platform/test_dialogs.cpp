@@ -1,5 +1,6 @@
 // Error boxes and the text-to-integer conversion.
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -7,7 +8,9 @@
 
 #include "core/file_routines.h"
 #include "platform/dialogs.h"
-#include "tests/forms/gui_test_support.h"
+#include "tests/qt_support/gui.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -84,7 +87,7 @@ class TestDialogs : public QObject {
       QFAIL("no ConvertError");
     } catch (const torakuni::ConvertError& error) {
       QCOMPARE(QString::fromUtf8(error.what()),
-               "'" + text + QString::fromUtf8("' n'est pas une valeur entière correcte"));
+               u"'"_s + text + QString::fromUtf8("' n'est pas une valeur entière correcte"));
     }
   }
 
@@ -113,6 +116,34 @@ class TestDialogs : public QObject {
     QCOMPARE(details.icon, QMessageBox::Critical);
     QCOMPARE(details.buttons, QStringList{QStringLiteral("OK")});
     QCOMPARE(details.modality, Qt::ApplicationModal);
+  }
+
+  // An installed display takes every error box in place of a modal box, the
+  // core's boxes included, until the previous display is put back.
+  void installedDisplayTakesEveryErrorBox() {
+    torakuni::InstallErrorBoxes();
+    QStringList taken;
+    QWidget parent;
+    QWidget* seenParent = nullptr;
+    auto previous = torakuni::SetErrorBoxDisplay(
+        [&](QWidget* p, const QString& caption, const QString& message) {
+          seenParent = p;
+          taken << caption + u": "_s + message;
+          QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        });
+    torakuni::ShowErrorDialog(&parent, QStringLiteral("Il manque des informations !"));
+    QCOMPARE(seenParent, &parent);
+    torakuni::ShowErrorBox("C", "Impossible d'ouvrir le fichier x!");
+    QCOMPARE(taken, (QStringList{u"Erreur: Il manque des informations !"_s,
+                                 u"C: Impossible d'ouvrir le fichier x!"_s}));
+    QVERIFY(torakuni::SetErrorBoxDisplay(std::move(previous)));
+
+    BoxDetails details;
+    bool seen = false;
+    auto watcher = RecordNextBox(details, seen);
+    torakuni::ShowErrorDialog(nullptr, QStringLiteral("encore"));
+    QVERIFY(seen);  // the real box again
+    QCOMPARE(taken.size(), 2);
   }
 };
 
