@@ -170,7 +170,7 @@ class SettingsOnDisk : public testing::TempFolderTest {
 #define SKIP_UNLESS_ROOT(what)                                      \
   if (RunningAsRoot()) {                                            \
   } else                                                            \
-    GTEST_SKIP() << what << " needs root (a second user, or chown)"
+    GTEST_SKIP() << "needs root, for " << what
 
 // ---- where the file is ----------------------------------------------------
 
@@ -287,7 +287,7 @@ TEST_F(SettingsOnDisk, PathTooLongToSaveIsRefusedWithAMessage) {
 // ---- links, owners ---------------------------------------------------------
 
 TEST_F(SettingsOnDisk, LinksInASharedStickyFolderAreFollowedOnlyWhenTrusted) {
-  SKIP_UNLESS_ROOT("A link of another user");
+  SKIP_UNLESS_ROOT("links owned by another user");
   ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
   struct Case {
     const char* name;
@@ -335,7 +335,7 @@ TEST_F(SettingsOnDisk, LinksInASharedStickyFolderAreFollowedOnlyWhenTrusted) {
 }
 
 TEST_F(SettingsOnDisk, RootKeepsTheOwnerGroupAndModeOfAUsersFile) {
-  SKIP_UNLESS_ROOT("Another user's file");
+  SKIP_UNLESS_ROOT("a file owned by another user");
   ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
   const std::string home = Path("home");
   ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
@@ -363,7 +363,7 @@ TEST_F(SettingsOnDisk, RootKeepsTheOwnerGroupAndModeOfAUsersFile) {
 }
 
 TEST_F(SettingsOnDisk, AUserNeverTakesOverAFileOfAnotherOwnerOrGroup) {
-  SKIP_UNLESS_ROOT("A second user");
+  SKIP_UNLESS_ROOT("a second user");
   ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
   struct Case {
     const char* name;
@@ -401,7 +401,7 @@ TEST_F(SettingsOnDisk, AUserNeverTakesOverAFileOfAnotherOwnerOrGroup) {
 // ---- no silent loss ----------------------------------------------------------
 
 TEST_F(SettingsOnDisk, WritableFileInAFolderClosedToTheUserIsWrittenInPlace) {
-  SKIP_UNLESS_ROOT("A second user");
+  SKIP_UNLESS_ROOT("a second user");
   ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);  // root's folder, closed to the user
   const std::string ini = Ini();
   WriteFile(ini, "[Param]\r\nAlphabet=77\r\n" + std::string(5000, ';'));
