@@ -15,11 +15,12 @@
 #include "core/kana_table.h"
 #include "core/quiz_settings.h"
 #include "forms/config.h"
-#include "tests/qt_support/gui.h"
 #include "forms/table.h"
 #include "forms/uMain.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
+#include "tests/qt_support/gui.h"
+#include "tests/support/kana.h"
 
 using namespace Qt::StringLiterals;
 
@@ -95,10 +96,9 @@ class TestConfig : public QObject {
   // Selects the first `count` cells that hold a kana, and nothing else.
   void SelectFirst(int count) {
     for (auto& row : main_->KanaTable)
-      for (auto& cell : row) {
-        cell.selected = (cell.HasKana() && count > 0) ? 1 : 0;
-        if (cell.selected) --count;
-      }
+      for (auto& cell : row) cell.selected = 0;
+    for (const auto& [r, c] : torakuni::testing::FirstKanaCells(count))
+      torakuni::CellAt(main_->KanaTable, r, c).selected = 1;
   }
 
   static torakuni::Application& App() { return *torakuni::Application::Instance(); }

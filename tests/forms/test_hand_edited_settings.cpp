@@ -11,8 +11,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
-#include <memory>
-#include <string>
 
 #include "core/kana_table.h"
 #include "core/quiz_settings.h"

@@ -2,17 +2,16 @@
 
 #include <QFontInfo>
 #include <QListWidget>
-#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
-#include "tests/qt_support/gui.h"
-#include "tests/qt_support/quiz.h"
 #include "forms/results.h"
 #include "forms/uMain.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
 #include "platform/richtext.h"
+#include "tests/qt_support/gui.h"
+#include "tests/qt_support/quiz.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <limits>
+#include <memory>
 
 #include "core/file_routines.h"
 #include "platform/dialogs.h"

@@ -9,7 +9,6 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "platform/dialogs.h"

@@ -4,7 +4,6 @@
 // chosen cells selected, the first kana of the table, and questions built by
 // hand. No Qt here.
 
-#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <stdexcept>
@@ -68,8 +67,7 @@ inline QuizItem ItemAt(Cell cell, std::uint8_t alphabet) {
 }
 
 // A question on the cell of `roumaji`, asked in `alphabet` (72 or 75).
-inline QuizItem ItemFor(const KanaGrid& grid, std::string_view roumaji,
-                        std::uint8_t alphabet) {
+inline QuizItem ItemFor(const KanaGrid& grid, std::string_view roumaji, std::uint8_t alphabet) {
   return ItemAt(CellOf(grid, roumaji), alphabet);
 }
 
