@@ -73,9 +73,8 @@ ChildResult RunInChild(uid_t uid, gid_t gid, const std::function<int(int out)>& 
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(pipeEnds[0]);
-    if (uid != ::geteuid() &&
-        (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
-         ::setresuid(uid, uid, uid) != 0)) {
+    if (uid != ::geteuid() && (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+                               ::setresuid(uid, uid, uid) != 0)) {
       ::_exit(120);
     }
     ::_exit(body(pipeEnds[1]));
@@ -167,9 +166,9 @@ class SettingsOnDisk : public testing::TempFolderTest {
   std::vector<std::unique_ptr<ScratchMount>> mounts_;
 };
 
-#define SKIP_UNLESS_ROOT(what)                                      \
-  if (RunningAsRoot()) {                                            \
-  } else                                                            \
+#define SKIP_UNLESS_ROOT(what) \
+  if (RunningAsRoot()) {       \
+  } else                       \
     GTEST_SKIP() << "needs root, for " << what
 
 // ---- where the file is ----------------------------------------------------
@@ -280,8 +279,10 @@ TEST_F(SettingsOnDisk, PathTooLongToSaveIsRefusedWithAMessage) {
   const std::string tooLong = Path(std::string(PATH_MAX, 'x') + "/torakuni.ini");
   EXPECT_EQ(SaveSettings(tooLong, Sample(), FilledGrid()), -2);
   ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].second, "Impossible d'enregistrer la configuration : le chemin du fichier "
-                              "torakuni.ini dépasse " + std::to_string(PATH_MAX - 1) + " octets !");
+  EXPECT_EQ(boxes_[0].second,
+            "Impossible d'enregistrer la configuration : le chemin du fichier "
+            "torakuni.ini dépasse " +
+                std::to_string(PATH_MAX - 1) + " octets !");
 }
 
 // ---- links, owners ---------------------------------------------------------
@@ -355,9 +356,8 @@ TEST_F(SettingsOnDisk, RootKeepsTheOwnerGroupAndModeOfAUsersFile) {
   // The user's own next save still reaches the file.
   KanaGrid grid = FilledGrid();
   grid[5][5].selected = 1;
-  const ChildResult user = RunInChild(kOtherUser, kOtherGroup, [&](int) {
-    return SaveSettings(ini, Sample(), grid) == 0 ? 0 : 1;
-  });
+  const ChildResult user = RunInChild(
+      kOtherUser, kOtherGroup, [&](int) { return SaveSettings(ini, Sample(), grid) == 0 ? 0 : 1; });
   EXPECT_EQ(user.status, 0);
   EXPECT_EQ(ReadFile(ini), SettingsFileText(Sample(), grid));
 }
@@ -616,14 +616,15 @@ TEST_F(SettingsOnDisk, UnreadableFileIsNamedWithItsCause) {
   if (!RunningAsRoot()) {
     ASSERT_EQ(::chmod(ini.c_str(), 0), 0);
   }
-  const ChildResult r = RunInChild(reader, RunningAsRoot() ? kOtherGroup : ::getegid(), [&](int out) {
-    QuizSettings s;
-    KanaGrid grid = FilledGrid();
-    std::string problem = "stale";
-    const int result = LoadSettings(ini, s, grid, &problem);
-    Say(out, std::to_string(result) + "|" + std::to_string(s.NbKanas) + "|" + problem);
-    return 0;
-  });
+  const ChildResult r =
+      RunInChild(reader, RunningAsRoot() ? kOtherGroup : ::getegid(), [&](int out) {
+        QuizSettings s;
+        KanaGrid grid = FilledGrid();
+        std::string problem = "stale";
+        const int result = LoadSettings(ini, s, grid, &problem);
+        Say(out, std::to_string(result) + "|" + std::to_string(s.NbKanas) + "|" + problem);
+        return 0;
+      });
   EXPECT_EQ(r.text, "0|0|Impossible de lire le fichier " + ini + " : permission refusée !");
 
   // A readable file, and a missing one, leave no problem behind.

@@ -3,12 +3,12 @@
 // nothing selected, as from an empty file), and just after it shows, one box
 // names the file and says why; never a second time.
 
-#include <QFile>
-#include <QtTest>
-#include <string>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QtTest>
+#include <string>
 
 #include "forms/uMain.h"
 #include "platform/application.h"
