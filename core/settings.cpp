@@ -36,6 +36,7 @@ constexpr std::string_view kSection = "Param";
 constexpr std::string_view kSettingsExtension = ".ini";
 constexpr std::string_view kUserFolderName = "torakuni";
 constexpr std::string_view kUserFileName = "torakuni.ini";
+constexpr std::string_view kInstalledMenuEntry = "share/applications/torakuni.desktop";
 constexpr mode_t kNewFileMode = 0644;
 constexpr mode_t kUserFolderMode = 0700;
 constexpr int kSymlinkHopLimit = 40;
@@ -384,6 +385,15 @@ int CreateInPlace(const fs::path& target, std::string_view text, const std::stri
   RaiseWriteError(path);
 }
 
+// An executable in <prefix>/bin beside <prefix>/share/applications/torakuni.desktop
+// was installed (by the package or cmake --install): even when its folder is
+// writable (root), the settings belong to the user, not beside the programs.
+bool InstalledInPrefix(const fs::path& folder) {
+  std::error_code error;
+  return folder.filename() == "bin" &&
+         fs::exists(folder.parent_path() / kInstalledMenuEntry, error);
+}
+
 }  // namespace
 
 namespace detail {
@@ -517,7 +527,10 @@ std::string ResolveSettingsPath(const std::string& executablePath,
     if (portable.size() < PATH_MAX) {
       if (fs::exists(fs::symlink_status(portable, error))) return portable;
       const fs::path folder = fs::path(portable).parent_path();
-      if (fs::is_directory(folder, error) && ::access(folder.c_str(), W_OK) == 0) return portable;
+      if (fs::is_directory(folder, error) && ::access(folder.c_str(), W_OK) == 0 &&
+          !InstalledInPrefix(folder)) {
+        return portable;
+      }
     }
   }
 

@@ -58,7 +58,9 @@ class SettingsWriteError : public std::runtime_error {
 int SaveSettings(const std::string& path, const QuizSettings& settings, const KanaGrid& grid);
 
 // Where the settings live: the file beside the executable (SettingsPathFor)
-// when it exists or when its folder is writable (portable use); otherwise
+// when it exists or when its folder is writable (portable use), unless the
+// executable is installed in a prefix (<prefix>/bin with
+// <prefix>/share/applications/torakuni.desktop); otherwise
 // <xdgConfigHome, or home/.config>/torakuni/torakuni.ini. An empty or relative
 // xdgConfigHome is ignored. An empty or relative executable path (the system
 // could not tell it) never gives a settings path: the per-user file is used.

@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -23,6 +24,9 @@ constexpr qreal kDocumentMargin = 2;
 // damaged document must not make Qt rasterise giant glyphs.
 constexpr std::int32_t kMinHalfPoints = 2;
 constexpr std::int32_t kMaxHalfPoints = 2 * 1638;
+// The corner mark: small, just off the left edge.
+constexpr int kCornerMarkPixels = 9;
+constexpr int kCornerMarkInset = 2;
 
 Qt::Alignment ToQt(RtfAlignment alignment) {
   switch (alignment) {
@@ -107,6 +111,24 @@ void RichTextDisplay::LoadRtf(std::string_view rtf) {
 void RichTextDisplay::ClearLines() { document()->clear(); }
 
 QString RichTextDisplay::PlainText() const { return document()->toPlainText(); }
+
+void RichTextDisplay::SetCornerMark(const QString& mark) {
+  cornerMark_ = mark;
+  viewport()->update();
+}
+
+void RichTextDisplay::paintEvent(QPaintEvent* event) {
+  QTextEdit::paintEvent(event);
+  if (cornerMark_.isEmpty()) return;
+  QPainter painter(viewport());
+  QFont small = font();
+  small.setPixelSize(kCornerMarkPixels);
+  painter.setFont(small);
+  const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+  painter.setPen(palette().color(group, QPalette::PlaceholderText));
+  painter.drawText(viewport()->rect().adjusted(kCornerMarkInset, 0, 0, 0),
+                   Qt::AlignLeft | Qt::AlignTop, cornerMark_);
+}
 
 void RichTextDisplay::mousePressEvent(QMouseEvent* event) {
   event->accept();

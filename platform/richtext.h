@@ -21,9 +21,14 @@ class RichTextDisplay : public QTextEdit {
   void ClearLines();
   // The text shown, without formatting.
   QString PlainText() const;
+  // A small mark drawn in the top-left corner over whatever is shown (the
+  // key that answers with this display); empty for none.
+  void SetCornerMark(const QString& mark);
+  const QString& CornerMark() const { return cornerMark_; }
 
  signals:
-  // A press of any mouse button, the second press of a double click included.
+  // A press of any mouse button; the second press of a double click is not a
+  // new press and does not emit it.
   void mouseDown(Qt::MouseButton button);
 
  protected:
@@ -33,6 +38,10 @@ class RichTextDisplay : public QTextEdit {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString cornerMark_;
 };
 
 }  // namespace torakuni

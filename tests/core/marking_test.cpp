@@ -139,5 +139,26 @@ TEST(NextPageClock, FullPageOrTheQuestionsLeft) {
   EXPECT_EQ(NextPageClock(3, 9, 5, 7), 0);  // never negative
 }
 
+TEST(PageClock, ProductClampedToThe32BitRange) {
+  struct Case {
+    std::int32_t aff, itemSeconds, seconds;
+  };
+  const Case cases[] = {
+      {5, 7, 35},
+      {1, 3, 3},
+      {0, 7, 0},
+      {5, 0, 0},  // before the first quiz start
+      {-3, 6, -18},
+      {2147483647, 7, 2147483647},
+      {2147483647, 1, 2147483647},
+      {306783379, 7, 2147483647},  // just past the limit
+      {306783378, 7, 2147483646},
+      {-2147483647 - 1, 7, -2147483647 - 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PageClock(c.aff, c.itemSeconds), c.seconds) << c.aff << " x " << c.itemSeconds;
+  }
+}
+
 }  // namespace
 }  // namespace torakuni

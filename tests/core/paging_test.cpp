@@ -107,7 +107,8 @@ TEST(PreviousPagePosition, RaisesTheLastPageThenGoesBackTwoPages) {
   for (const Case& c : {Case{10, 10, 3, 6}, Case{9, 10, 3, 3}, Case{6, 10, 3, 0},
                         Case{12, 12, 3, 6}, Case{4, 4, 3, 0}, Case{5, 5, 1, 3},
                         Case{3, 10, 3, 0} /* never before the first question */,
-                        Case{7, 7, 0, 7} /* no page size */}) {
+                        Case{7, 7, 0, 7} /* no page size */,
+                        Case{3, 3, 2147483647, 0} /* a huge hand-edited page size */}) {
     EXPECT_EQ(PreviousPagePosition(c.position, c.nbKanas, c.aff), c.previous)
         << c.position << " of " << c.nbKanas << " by " << c.aff;
   }

@@ -87,17 +87,14 @@ bool IsClean(const QString& text) {
   return true;
 }
 
-// Whether the loaded settings describe a quiz the program can run as written.
+// Whether the loaded settings describe a quiz the program can run as written:
+// unknown codes and several roumaji a page run as they stand; only no page
+// size, no kana, or too few kana for four choices cannot.
 bool Runnable(const TFrmMain& w) {
   const auto& s = w.QuizSettings;
-  const bool alphabet = s.Alphabet == torakuni::kHiragana || s.Alphabet == torakuni::kKatakana ||
-                        s.Alphabet == torakuni::kBothAlphabets;
-  const bool mode = s.Mode >= torakuni::kFreeMode && s.Mode <= torakuni::kTimedExamMode;
   const bool selection = s.NbKanas >= 1 && s.NbKanas == torakuni::CountEligible(w.KanaTable);
-  const bool page = s.Sens == torakuni::kKanaToRoumaji
-                        ? s.Aff >= 1
-                        : s.Sens == torakuni::kRoumajiToKana && s.Aff == 1 && s.NbKanas >= 4;
-  return alphabet && mode && selection && page;
+  const bool choices = s.Sens != torakuni::kRoumajiToKana || s.NbKanas >= 4;
+  return selection && choices && s.Aff >= 1;
 }
 
 }  // namespace
@@ -224,7 +221,7 @@ void HandEditedSettingsTest::StartQuiz(TFrmMain& w) {
   QVERIFY2(s.NbKanas >= 1 && s.NbKanas == torakuni::CountEligible(w.KanaTable),
            "a quiz runs over cells without kana");
   QCOMPARE(static_cast<std::int32_t>(w.Items.size()), s.NbKanas);
-  QVERIFY(s.Sens != torakuni::kRoumajiToKana || (s.Aff == 1 && s.NbKanas >= 4));
+  QVERIFY(s.Sens != torakuni::kRoumajiToKana || s.NbKanas >= 4);
 }
 
 // Pages through or answers every question, closing the results dialog of an

@@ -420,15 +420,12 @@ void TestMainWindow::refusedQuizStart_data() {
   const QList<int> ten = {0, 1, 2, 3, 4, 8, 9, 10, 11, 12};
   QTest::newRow("no kana selected") << 72 << 11 << 5 << QList<int>{} << kEmptyTable;
   QTest::newRow("only a cell without kana") << 72 << 11 << 5 << QList<int>{5} << kEmptyTable;
-  QTest::newRow("two a page for choices") << 72 << 10 << 2 << ten << kOneKanaOnly;
   QTest::newRow("three kana for choices")
       << 72 << 10 << 1 << QList<int>{0, 1, 2} << QString::fromStdString(TooFewKanasMessage());
   QTest::newRow("three kana and a cell without kana for choices")
       << 72 << 10 << 1 << QList<int>{0, 1, 2, 5} << QString::fromStdString(TooFewKanasMessage());
   QTest::newRow("no character a page") << 72 << 11 << 0 << ten << kMissingInformation;
   QTest::newRow("negative page size") << 72 << 11 << -4 << ten << kMissingInformation;
-  QTest::newRow("unknown direction") << 72 << 12 << 5 << ten << kMissingInformation;
-  QTest::newRow("unknown alphabet") << 70 << 11 << 5 << ten << kMissingInformation;
 }
 
 void TestMainWindow::refusedQuizStart() {
