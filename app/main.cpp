@@ -1,13 +1,13 @@
 // Entry point: the application object, the main window, the message loop.
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "core/file_routines.h"
 #include "core/settings.h"
 #include "forms/uMain.h"
 #include "platform/application.h"
@@ -42,11 +42,10 @@ int main(int argc, char** argv) {
   torakuni::InstallFontSubstitutions();
   torakuni::InstallErrorBoxes();
   return torakuni::RunGuarded(app, [&app] {
-    // The file system's own bytes, whatever the locale.
-    const std::string executable =
-        QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+    // The system's own bytes for the executable's path, whatever the locale
+    // or the folder names; empty when it cannot tell (the per-user file then).
     const std::string settingsPath = torakuni::ResolveSettingsPath(
-        executable, Environment("XDG_CONFIG_HOME"), Environment("HOME"));
+        torakuni::RunningExecutablePath(), Environment("XDG_CONFIG_HOME"), Environment("HOME"));
     // Created after the application object and gone before it.
     const auto window = std::make_unique<TFrmMain>(settingsPath);
     window->show();

@@ -3,9 +3,11 @@
 // become the current directory, cut a path into parts, and show error boxes
 // through a seam that the application fills (tests fill it with a recorder).
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace torakuni {
 
@@ -38,5 +40,21 @@ bool SetCurrentDirFromPath(const std::string& path);
 // Part 1: folder with its trailing delimiter; 2: name without extension;
 // 3: file name; 4: extension with its '.'; other: the path unchanged.
 std::string SplitFileName(const std::string& path, std::uint8_t part);
+
+// The running program's own path, as the file system's bytes (on Linux the
+// target of /proc/self/exe); empty when the system cannot tell it, as when the
+// path is longer than the system can report.
+std::string RunningExecutablePath();
+
+// A path as a message shows it: valid UTF-8 kept as it is, any other byte and
+// control characters written as \xHH, so that a message never shows garbage.
+std::string ReadablePath(std::string_view path);
+
+// What a system error number means, in French ("permission refusée").
+std::string SystemErrorText(int error);
+
+// Reads at most maxBytes from the start of a file into text; 0, or the
+// system's error number when the file cannot be opened or read.
+int ReadFileStart(const std::string& path, std::size_t maxBytes, std::string& text);
 
 }  // namespace torakuni

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <iterator>
 #include <limits>
+#include <utility>
+
+#include "core/file_routines.h"
 
 namespace torakuni {
 namespace {
@@ -67,11 +70,12 @@ std::optional<int> DigitValue(char c, int base) {
 
 }  // namespace
 
-IniFile IniFile::Parse(std::string_view text) {
+IniFile IniFile::Parse(std::string_view text, const IniFilter& keep) {
   if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) text.remove_prefix(kUtf8Bom.size());
   IniFile file;
   // Lines before the first section, and those of a repeated section, are ignored.
   Section* current = nullptr;
+  std::string currentName;
   ForEachLine(text, [&](std::string_view raw) {
     const std::string_view line = Trim(raw);
     if (line.empty() || line.front() == ';') return;
@@ -79,32 +83,29 @@ IniFile IniFile::Parse(std::string_view text) {
       const std::size_t close = line.find(']');
       const std::string_view name =
           Trim(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
-      const auto [it, added] = file.sections_.try_emplace(Folded(name));
-      current = added ? &it->second : nullptr;
+      currentName = Folded(name);
+      current = nullptr;
+      if (keep.section && !keep.section(currentName)) return;
+      const auto [it, added] = file.sections_.try_emplace(currentName);
+      if (added) current = &it->second;
       return;
     }
     if (current == nullptr) return;
     const std::size_t equals = line.find('=');
+    std::string key = Folded(Trim(line.substr(0, equals)));
+    if (keep.key && !keep.key(currentName, key)) return;
     if (equals == std::string_view::npos) {
-      current->try_emplace(Folded(line));
+      current->try_emplace(std::move(key));
       return;
     }
-    current->try_emplace(Folded(Trim(line.substr(0, equals))),
-                         Unquote(Trim(line.substr(equals + 1))));
+    current->try_emplace(std::move(key), Unquote(Trim(line.substr(equals + 1))));
   });
   return file;
 }
 
 std::optional<IniFile> IniFile::Load(const std::string& path) {
-  std::FILE* stream = std::fopen(path.c_str(), "rb");
-  if (stream == nullptr) return std::nullopt;
   std::string content;
-  char buffer[1 << 16];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) content.append(buffer, got);
-  const bool failed = std::ferror(stream) != 0;
-  std::fclose(stream);
-  if (failed) return std::nullopt;
+  if (ReadFileStart(path, std::numeric_limits<std::size_t>::max(), content) != 0) return std::nullopt;
   return Parse(content);
 }
 

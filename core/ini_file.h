@@ -6,6 +6,7 @@
 // line without '=' read as a key with no value.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,10 +15,18 @@
 
 namespace torakuni {
 
+// Which sections and keys a parse keeps (names in lower case); an empty
+// function keeps all. A reader that needs a few keys keeps only those, so that
+// a huge hand-made file costs no memory.
+struct IniFilter {
+  std::function<bool(std::string_view section)> section;
+  std::function<bool(std::string_view section, std::string_view key)> key;
+};
+
 class IniFile {
  public:
   // Parses the text of a file. Never fails: what cannot be read is ignored.
-  static IniFile Parse(std::string_view text);
+  static IniFile Parse(std::string_view text, const IniFilter& keep = {});
   // Reads and parses a file; nullopt when it cannot be read.
   static std::optional<IniFile> Load(const std::string& path);
 

@@ -4,10 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -80,7 +86,45 @@ void ApplyDefaults(QuizSettings& settings, KanaGrid& grid) {
       }
 }
 
+// Only the keys that LoadSettings reads are kept from a file: the six
+// integers and the table keys of the 16 x 8 cells, in section "Param".
+bool IsReadSettingsKey(std::string_view key) {
+  const auto sameLetters = [](std::string_view lower, std::string_view name) {
+    return lower.size() == name.size() &&
+           std::equal(lower.begin(), lower.end(), name.begin(), [](char a, char b) {
+             return a == ((b >= 'A' && b <= 'Z') ? static_cast<char>(b - 'A' + 'a') : b);
+           });
+  };
+  for (const IntegerKey& integer : kIntegerKeys) {
+    if (sameLetters(key, integer.name)) return true;
+  }
+  constexpr std::string_view kTablePrefix = "table";
+  if (key.size() != kTablePrefix.size() + 4 || !key.starts_with(kTablePrefix)) return false;
+  const std::string_view digits = key.substr(kTablePrefix.size());
+  if (!std::all_of(digits.begin(), digits.end(), [](char d) { return d >= '0' && d <= '9'; })) {
+    return false;
+  }
+  const int row = (digits[0] - '0') * 10 + (digits[1] - '0');
+  const int col = (digits[2] - '0') * 10 + (digits[3] - '0');
+  return row < kRows && col < kCols;
+}
+
+IniFilter ReadSettingsKeysOnly() {
+  return {[](std::string_view section) { return section == "param"; },
+          [](std::string_view, std::string_view key) { return IsReadSettingsKey(key); }};
+}
+
+// A start cut at the size bound may end in the middle of a line: that line is
+// dropped rather than read with a truncated value.
+void DropCutLine(std::string& text) {
+  if (text.size() < kMaxSettingsFileBytes) return;
+  const std::size_t lastEnd = text.find_last_of("\r\n");
+  text.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+}
+
 // ---- the save ----
+
+constexpr std::string_view kCaption = "Torakuni";
 
 int CreateTemporaryDefault(const char* path, mode_t mode) {
   return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -90,11 +134,28 @@ detail::SettingsSaveHooks DefaultHooks() {
   return {&CreateTemporaryDefault, &::write, &::fsync, &::close, {}};
 }
 
-// Follows a chain of symbolic links to the file that a save must replace.
-fs::path ResolveLinks(fs::path path) {
+[[noreturn]] void RaiseWriteError(const std::string& path) {
+  throw SettingsWriteError("Impossible d'écrire dans " + ReadablePath(path));
+}
+
+// The kernel's rule for protected symlinks, applied here because the links are
+// resolved by this code: in a sticky folder that anyone may write to, a link
+// is followed only when it belongs to the saving user or to the folder's owner.
+bool MayFollowLink(const fs::path& link, const struct stat& linkInfo) {
+  struct stat folder {};
+  if (::stat(link.parent_path().c_str(), &folder) != 0) return false;
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  return !shared || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folder.st_uid;
+}
+
+// Follows a chain of symbolic links to the file that a save must replace;
+// raises the write error (naming shownPath) at a link that must not be followed.
+fs::path ResolveLinks(fs::path path, const std::string& shownPath) {
   for (int hop = 0; hop < kSymlinkHopLimit; ++hop) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+    if (!MayFollowLink(path, info)) RaiseWriteError(shownPath);
     std::error_code error;
-    if (!fs::is_symlink(fs::symlink_status(path, error))) break;
     const fs::path target = fs::read_symlink(path, error);
     if (error) break;
     path = target.is_absolute() ? target : path.parent_path() / target;
@@ -103,17 +164,25 @@ fs::path ResolveLinks(fs::path path) {
 }
 
 // The per-user folder, and its missing parents (~/.config may not exist yet),
-// are created on the first save, private to the user.
-void CreateUserFolderIfMissing(const fs::path& file) {
+// are created on the first save, private to the user. False, once a box has
+// said why, when one of them cannot be created.
+bool CreateUserFolderIfMissing(const fs::path& file) {
   const fs::path folder = file.parent_path();
   std::error_code error;
-  if (folder.filename() != kUserFolderName) return;
+  if (folder.filename() != kUserFolderName) return true;
   std::vector<fs::path> missing;
   for (fs::path p = folder; p.has_relative_path() && !fs::exists(fs::symlink_status(p, error));
        p = p.parent_path()) {
     missing.push_back(p);
   }
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) ::mkdir(it->c_str(), kUserFolderMode);
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::mkdir(it->c_str(), kUserFolderMode) == 0 || errno == EEXIST) continue;
+    ShowErrorBox(std::string(kCaption), "Impossible de créer le répertoire " +
+                                            ReadablePath(it->native()) + " : " +
+                                            SystemErrorText(errno) + " !");
+    return false;
+  }
+  return true;
 }
 
 // Write-protected: no write bit for anyone (so even root is refused), or no
@@ -122,21 +191,90 @@ bool WriteProtected(const struct stat& info, const std::string& path) {
   return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
-// Creates a temporary file beside the target; kInvalidHandle when the folder
-// does not allow it.
-FileHandle CreateTemporary(const fs::path& target, mode_t mode, std::string& temporaryPath) {
+// Refusals that mean "this folder does not take new files for us": the save
+// then writes nothing and says nothing, like a write-protected file.
+bool IsRefusal(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// ".<name>." for the temporary files of a save of target. Appended piece by
+// piece: GCC 12 gives a false -Wrestrict on "." + string.
+std::string TemporaryPrefix(const fs::path& target) {
+  std::string prefix = ".";
+  prefix.append(target.filename().string()).append(".");
+  return prefix;
+}
+
+std::string TemporaryName(const fs::path& target, unsigned counter) {
+  std::string name = TemporaryPrefix(target);
+  name.append(std::to_string(::getpid())).append("-").append(std::to_string(counter)).append(".tmp");
+  return name;
+}
+
+bool ProcessRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// The process id in the name of a temporary file of a save of `target`
+// (".<name>.<pid>-<n>.tmp"), or 0 for any other name.
+pid_t TemporaryOwner(const std::string& name, const fs::path& target) {
+  const std::string prefix = TemporaryPrefix(target);
+  constexpr std::string_view kSuffix = ".tmp";
+  if (name.size() <= prefix.size() + kSuffix.size() || !name.starts_with(prefix) ||
+      !name.ends_with(kSuffix)) {
+    return 0;
+  }
+  const std::string_view middle = std::string_view(name).substr(
+      prefix.size(), name.size() - prefix.size() - kSuffix.size());
+  const std::size_t dash = middle.find('-');
+  const auto allDigits = [](std::string_view t) {
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](char d) { return d >= '0' && d <= '9'; });
+  };
+  if (dash == std::string_view::npos || !allDigits(middle.substr(0, dash)) ||
+      !allDigits(middle.substr(dash + 1))) {
+    return 0;
+  }
+  long pid = 0;
+  const auto [end, result] = std::from_chars(middle.data(), middle.data() + dash, pid);
+  if (result != std::errc() || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return 0;
+  return static_cast<pid_t>(pid);
+}
+
+// A save killed between creating its temporary file and renaming it leaves
+// the file behind. Those of processes that no longer run (and earlier ones of
+// this process, whose saves are over) are removed; a running instance's are not.
+void RemoveDeadTemporaries(const fs::path& target) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(target.parent_path(), error)) {
+    const pid_t owner = TemporaryOwner(entry.path().filename().string(), target);
+    if (owner == 0 || (owner != ::getpid() && ProcessRuns(owner))) continue;
+    ::unlink(entry.path().c_str());
+  }
+}
+
+// Creates a temporary file beside the target; kInvalidHandle, with the
+// system's error number in `error`, when the folder does not allow it.
+FileHandle CreateTemporary(const fs::path& target, mode_t mode, std::string& temporaryPath,
+                           int& error) {
   static unsigned counter = 0;
+  error = EEXIST;
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    // Appended piece by piece: GCC 12 gives a false -Wrestrict on "." + string.
-    std::string name = ".";
-    name.append(target.filename().string()).append(".").append(std::to_string(::getpid()));
-    name.append("-").append(std::to_string(counter++)).append(".tmp");
-    temporaryPath = (target.parent_path() / name).string();
+    temporaryPath = (target.parent_path() / TemporaryName(target, counter++)).string();
     errno = 0;
     const int handle = detail::SaveHooks().createTemporary(temporaryPath.c_str(), mode);
-    if (handle >= 0 || errno != EEXIST) return handle < 0 ? kInvalidHandle : handle;
+    if (handle >= 0) return handle;
+    error = errno;
+    if (error != EEXIST) return kInvalidHandle;
   }
   return kInvalidHandle;
+}
+
+// Gives the new file the old one's owner, group and mode; false when the
+// owner or group cannot be kept (only root may give a file away).
+bool KeepOwnerAndMode(FileHandle handle, const struct stat& old) {
+  struct stat created {};
+  if (::fstat(handle, &created) != 0) return false;
+  if ((created.st_uid != old.st_uid || created.st_gid != old.st_gid) &&
+      ::fchown(handle, old.st_uid, old.st_gid) != 0) {
+    return false;
+  }
+  return ::fchmod(handle, old.st_mode & 07777) == 0;
 }
 
 bool WriteAll(FileHandle handle, std::string_view text) {
@@ -158,7 +296,7 @@ void SyncFolder(const fs::path& folder) {
 
 [[noreturn]] void FailWrite(const std::string& path, const std::string& temporaryPath) {
   ::unlink(temporaryPath.c_str());
-  throw SettingsWriteError("Impossible d'écrire dans " + path);
+  RaiseWriteError(path);
 }
 
 // Writes the whole text to the temporary file, flushes it to the disk and
@@ -171,6 +309,80 @@ void WriteAndClose(FileHandle handle, std::string_view text, const std::string& 
     FailWrite(path, temporaryPath);
   }
   if (hooks.close(handle) != 0) FailWrite(path, temporaryPath);
+}
+
+// ---- writing in place, when no new file can replace the old one ----
+
+// The first `size` bytes of an open file; nullopt when they cannot be read.
+std::optional<std::string> ReadStart(FileHandle handle, std::size_t size) {
+  std::string bytes(size, '\0');
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(handle, bytes.data() + done, size - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return std::nullopt;
+    done += static_cast<std::size_t>(got);
+  }
+  return bytes;
+}
+
+// Puts the old bytes back at the start of the file and gives it its old size.
+// Only the first kMaxSettingsFileBytes were kept: the rest of a larger file
+// (which no load reads) survives unless it had already been cut off.
+void PutBack(const fs::path& target, std::string_view oldBytes, off_t oldSize) {
+  const int handle = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (handle < 0) return;
+  std::size_t done = 0;
+  while (done < oldBytes.size()) {
+    const ssize_t put = ::pwrite(handle, oldBytes.data() + done, oldBytes.size() - done,
+                                 static_cast<off_t>(done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<std::size_t>(put);
+  }
+  if (::ftruncate(handle, oldSize) == 0) ::fsync(handle);
+  ::close(handle);
+}
+
+// Rewrites an existing file in place: its old bytes are kept in memory, the
+// new text is written over them, cut to length and flushed; if anything fails
+// the old bytes go back and the write error is raised.
+void WriteInPlace(const fs::path& target, std::string_view text, const std::string& path) {
+  const detail::SettingsSaveHooks& hooks = detail::SaveHooks();
+  const int handle = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (handle < 0) RaiseWriteError(path);
+  struct stat info {};
+  std::optional<std::string> oldBytes;
+  if (::fstat(handle, &info) == 0 && S_ISREG(info.st_mode)) {
+    oldBytes = ReadStart(handle, std::min(static_cast<std::size_t>(info.st_size), kMaxSettingsFileBytes));
+  }
+  if (!oldBytes) {
+    ::close(handle);
+    RaiseWriteError(path);
+  }
+  const bool written = ::lseek(handle, 0, SEEK_SET) == 0 && WriteAll(handle, text) &&
+                       ::ftruncate(handle, static_cast<off_t>(text.size())) == 0 &&
+                       hooks.fsync(handle) == 0;
+  const bool closed = hooks.close(handle) == 0;
+  if (written && closed) return;
+  PutBack(target, *oldBytes, info.st_size);
+  RaiseWriteError(path);
+}
+
+// Creates a missing file itself when no temporary file could be made beside
+// it (a name too long for one, say). -2 when the folder refuses it.
+int CreateInPlace(const fs::path& target, std::string_view text, const std::string& path) {
+  const detail::SettingsSaveHooks& hooks = detail::SaveHooks();
+  const int handle = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                            kNewFileMode);
+  if (handle < 0) {
+    if (IsRefusal(errno)) return kNothingWritten;
+    RaiseWriteError(path);
+  }
+  const bool written = WriteAll(handle, text) && hooks.fsync(handle) == 0;
+  if (hooks.close(handle) == 0 && written) return kSaved;
+  ::unlink(target.c_str());
+  RaiseWriteError(path);
 }
 
 // An executable in <prefix>/bin beside <prefix>/share/applications/torakuni.desktop
@@ -205,13 +417,23 @@ std::string SettingsPathFor(const std::string& executablePath) {
   return stem + std::string(kSettingsExtension);
 }
 
-int LoadSettings(const std::string& path, QuizSettings& settings, KanaGrid& grid) {
+int LoadSettings(const std::string& path, QuizSettings& settings, KanaGrid& grid,
+                 std::string* problem) {
+  if (problem != nullptr) problem->clear();
   if (!IsRegularFile(path)) {
     ApplyDefaults(settings, grid);
     return kDefaultsApplied;
   }
   // A file that exists but cannot be read counts as an empty one.
-  const IniFile file = IniFile::Load(path).value_or(IniFile::Parse(""));
+  std::string text;
+  const int error = ReadFileStart(path, kMaxSettingsFileBytes, text);
+  if (error != 0 && problem != nullptr) {
+    *problem = "Impossible de lire le fichier " + ReadablePath(path) + " : " +
+               SystemErrorText(error) + " !";
+  }
+  DropCutLine(text);
+  const IniFile file = IniFile::Parse(text, ReadSettingsKeysOnly());
+  std::string().swap(text);  // nothing read is kept once the keys are out
   for (const IntegerKey& key : kIntegerKeys) {
     settings.*key.field = file.ReadInteger(kSection, key.name, key.fallback);
   }
@@ -241,26 +463,53 @@ std::string SettingsFileText(const QuizSettings& settings, const KanaGrid& grid)
 }
 
 int SaveSettings(const std::string& path, const QuizSettings& settings, const KanaGrid& grid) {
-  if (path.empty()) return kNothingWritten;
+  if (path.empty()) {
+    ShowErrorBox(std::string(kCaption),
+                 "Impossible d'enregistrer la configuration : aucun emplacement connu pour le "
+                 "fichier (ni le chemin du programme ni le répertoire personnel) !");
+    return kNothingWritten;
+  }
   std::error_code error;
   // Made absolute first: the folder becomes the current directory below.
   const fs::path fullPath = fs::absolute(path, error);
   if (error) return kNothingWritten;
-  CreateUserFolderIfMissing(fullPath);
+  if (fullPath.native().size() >= PATH_MAX) {
+    ShowErrorBox(std::string(kCaption),
+                 "Impossible d'enregistrer la configuration : le chemin du fichier " +
+                     ReadablePath(fullPath.filename().native()) + " dépasse " +
+                     std::to_string(PATH_MAX - 1) + " octets !");
+    return kNothingWritten;
+  }
+  if (!CreateUserFolderIfMissing(fullPath)) return kNothingWritten;
   if (!SetCurrentDirFromPath(fullPath.string())) return kNothingWritten;
 
-  const fs::path target = ResolveLinks(fullPath);
+  const fs::path target = ResolveLinks(fullPath, path);
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
   if (exists && (!S_ISREG(old.st_mode) || WriteProtected(old, target.string()))) {
     return kNothingWritten;
   }
+  RemoveDeadTemporaries(target);
+  const std::string text = SettingsFileText(settings, grid);
 
   std::string temporaryPath;
-  const FileHandle handle = CreateTemporary(target, kNewFileMode, temporaryPath);
-  if (handle == kInvalidHandle) return kNothingWritten;
-  if (exists) ::fchmod(handle, old.st_mode & 07777);
-  WriteAndClose(handle, SettingsFileText(settings, grid), path, temporaryPath);
+  int createError = 0;
+  const FileHandle handle = CreateTemporary(target, kNewFileMode, temporaryPath, createError);
+  if (handle == kInvalidHandle) {
+    // No file can be made beside it (a folder closed to us, no free inode, a
+    // name too long): the file itself is written, as a plain save would.
+    if (!exists) return CreateInPlace(target, text, path);
+    WriteInPlace(target, text, path);
+    return kSaved;
+  }
+  if (exists && !KeepOwnerAndMode(handle, old)) {
+    // Replacing it would give another user's file to this one.
+    detail::SaveHooks().close(handle);
+    ::unlink(temporaryPath.c_str());
+    WriteInPlace(target, text, path);
+    return kSaved;
+  }
+  WriteAndClose(handle, text, path, temporaryPath);
 
   const detail::SettingsSaveHooks& hooks = detail::SaveHooks();
   if (hooks.beforeRename && !hooks.beforeRename(temporaryPath)) return kNothingWritten;
@@ -273,14 +522,18 @@ void CreateUserFolderFor(const std::string& file) { CreateUserFolderIfMissing(fs
 
 std::string ResolveSettingsPath(const std::string& executablePath,
                                 const std::string& xdgConfigHome, const std::string& home) {
-  const std::string portable = SettingsPathFor(executablePath);
-  std::error_code error;
-  if (fs::exists(fs::symlink_status(portable, error))) return portable;
-  fs::path folder = fs::path(portable).parent_path();
-  if (folder.empty()) folder = ".";
-  if (fs::is_directory(folder, error) && ::access(folder.c_str(), W_OK) == 0 &&
-      !InstalledInPrefix(folder)) {
-    return portable;
+  std::string portable;
+  if (!executablePath.empty() && fs::path(executablePath).is_absolute()) {
+    portable = SettingsPathFor(executablePath);
+    std::error_code error;
+    if (portable.size() < PATH_MAX) {
+      if (fs::exists(fs::symlink_status(portable, error))) return portable;
+      const fs::path folder = fs::path(portable).parent_path();
+      if (fs::is_directory(folder, error) && ::access(folder.c_str(), W_OK) == 0 &&
+          !InstalledInPrefix(folder)) {
+        return portable;
+      }
+    }
   }
 
   fs::path base;

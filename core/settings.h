@@ -2,6 +2,7 @@
 // The settings file: section "Param", six integers and one "TableRRCC" key
 // per selected cell.
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -14,8 +15,16 @@ namespace torakuni {
 // the file name has no '.').
 std::string SettingsPathFor(const std::string& executablePath);
 
+// A real settings file is a few kilobytes: only this much of the start of a
+// file is read, whatever its size; the rest is ignored.
+inline constexpr std::size_t kMaxSettingsFileBytes = std::size_t{1} << 20;
+
 // 0 when the file was read, -1 when there was none and the defaults were applied.
-int LoadSettings(const std::string& path, QuizSettings& settings, KanaGrid& grid);
+// A file that exists but cannot be read counts as an empty one; `problem`, when
+// given, then receives the message that says so, naming the file (otherwise
+// it is emptied).
+int LoadSettings(const std::string& path, QuizSettings& settings, KanaGrid& grid,
+                 std::string* problem = nullptr);
 
 // The exact text that a save writes.
 std::string SettingsFileText(const QuizSettings& settings, const KanaGrid& grid);
@@ -26,13 +35,26 @@ class SettingsWriteError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// 0 when written; -2 with no message when the file (write-protected: no write
-// bit at all, even for root) or its folder cannot be written. The file's folder
+// 0 when written; -2 with no message when the file is write-protected (no
+// write bit at all, even for root, or no write access for this process), or
+// when it does not exist and its folder refuses new files. The file's folder
 // becomes the current directory first; when it cannot, its error box is shown
 // and the result is -2. A missing folder named "torakuni" (the per-user
-// location, see ResolveSettingsPath) is created before that. The old file is
-// replaced only once the new one is complete: a failed save leaves it byte for
-// byte as it was. A symbolic link is kept: the file it points to is replaced.
+// location, see ResolveSettingsPath) is created before that; when it cannot be,
+// a box says why and the result is -2; so does a path too long for the system.
+//
+// The new file is written beside the old one and replaces it only once it is
+// complete, with the old file's owner, group and mode. When no file can be
+// created beside it, or the owner or group cannot be kept, the file is
+// rewritten in place; if that fails its old bytes are put back. Any failure
+// after the file was found writable raises SettingsWriteError: a save never
+// fails silently except in the write-protected cases above.
+//
+// A symbolic link is kept: the file it points to is replaced. In a sticky
+// folder that anyone may write to (such as /tmp), a link is followed only when
+// it belongs to the saving user or to the folder's owner; another one raises
+// SettingsWriteError and nothing is written. Temporary files left by saves of
+// processes that no longer run are removed.
 int SaveSettings(const std::string& path, const QuizSettings& settings, const KanaGrid& grid);
 
 // Creates the per-user folder that holds `file` (a folder named "torakuni")
@@ -45,7 +67,11 @@ void CreateUserFolderFor(const std::string& file);
 // executable is installed in a prefix (<prefix>/bin with
 // <prefix>/share/applications/torakuni.desktop); otherwise
 // <xdgConfigHome, or home/.config>/torakuni/torakuni.ini. An empty or relative
-// xdgConfigHome is ignored; with neither usable, the file beside the executable.
+// xdgConfigHome is ignored. An empty or relative executable path (the system
+// could not tell it) never gives a settings path: the per-user file is used.
+// With neither usable: the file beside a known executable, else the empty
+// text (no settings file: the defaults, and a save says it has nowhere to go).
+// This is the one place that decides where the file is.
 std::string ResolveSettingsPath(const std::string& executablePath,
                                 const std::string& xdgConfigHome, const std::string& home);
 

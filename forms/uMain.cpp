@@ -3,12 +3,14 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QShowEvent>
 #include <algorithm>
 #include <array>
 #include <memory>
 
 #include "core/config_check.h"
 #include "core/contrast.h"
+#include "core/file_routines.h"
 #include "core/marking.h"
 #include "core/paging.h"
 #include "core/random.h"
@@ -29,6 +31,7 @@ namespace {
 
 using namespace torakuni;
 
+const std::string kProgramCaption = "Torakuni";
 constexpr int kClientWidth = 384;
 constexpr int kClientHeight = 296;
 constexpr int kTickMs = 1000;
@@ -156,7 +159,17 @@ void TFrmMain::BuildKanaTable() {
   LoadSettings();
 }
 
-int TFrmMain::LoadSettings() { return torakuni::LoadSettings(settingsPath_, QuizSettings, KanaTable); }
+int TFrmMain::LoadSettings() {
+  return torakuni::LoadSettings(settingsPath_, QuizSettings, KanaTable, &settingsProblem_);
+}
+
+void TFrmMain::showEvent(QShowEvent* event) {
+  KeyboardWindow<QWidget>::showEvent(event);
+  if (settingsProblem_.empty() || settingsProblemTold_) return;
+  settingsProblemTold_ = true;
+  // Once the window is on screen, so that the box has the window behind it.
+  QTimer::singleShot(0, this, [this] { ShowErrorBox(kProgramCaption, settingsProblem_); });
+}
 
 int TFrmMain::SaveSettings() { return torakuni::SaveSettings(settingsPath_, QuizSettings, KanaTable); }
 

@@ -56,6 +56,9 @@ class TFrmMain : public torakuni::KeyboardWindow<QWidget>, public Ui::FrmMain {
   std::int32_t ItemWeight = 0;
 
   const std::string& SettingsPath() const { return settingsPath_; }
+  // What went wrong reading the settings file at start-up (empty when nothing
+  // did); said once, in a box, just after the window first shows.
+  const std::string& SettingsProblem() const { return settingsProblem_; }
   // The random source of the draw (tests put a scripted one in); nullptr goes
   // back to the program's generator. The window does not own it.
   void SetRandomSource(torakuni::RandomSource* random);
@@ -103,6 +106,7 @@ class TFrmMain : public torakuni::KeyboardWindow<QWidget>, public Ui::FrmMain {
 
  protected:
   void closeEvent(QCloseEvent* event) override;  // runs FormClose
+  void showEvent(QShowEvent* event) override;  // tells a settings problem once
   // Enter presses the focused button or the default one; keys 1 to 4 answer
   // with the four choices.
   void keyPressEvent(QKeyEvent* event) override;
@@ -128,6 +132,8 @@ class TFrmMain : public torakuni::KeyboardWindow<QWidget>, public Ui::FrmMain {
   void RecordIdle();
 
   std::string settingsPath_;
+  std::string settingsProblem_;
+  bool settingsProblemTold_ = false;
   torakuni::RandomSource* random_ = nullptr;
   std::unique_ptr<torakuni::AnswerRecorder> record_;
 };

@@ -53,22 +53,22 @@ void ReadLikeStartUp(const IniFile& ini) {
   }
 }
 
-// LoadSettings on the text written to a temporary file: the path start-up takes.
+// LoadSettings on the text written to a temporary file: the path start-up
+// takes. The file is made in $TMPDIR (else /tmp) and removed after each input.
 void LoadFromFile(std::string_view text) {
-  static const std::string path = [] {
-    char name[] = "/tmp/torakuni-fuzz-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd >= 0) close(fd);
-    return std::string(name);
-  }();
-  if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-  }
+  const char* folder = std::getenv("TMPDIR");
+  std::string name = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") +
+                     "/torakuni-fuzz-XXXXXX";
+  const int fd = mkstemp(name.data());
+  if (fd < 0) return;
+  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
   torakuni::QuizSettings settings;
   torakuni::KanaGrid grid;
   torakuni::FillKanaTexts(grid);
-  if (torakuni::LoadSettings(path, settings, grid) != 0) std::abort();
+  const int result = written ? torakuni::LoadSettings(name, settings, grid) : 0;
+  unlink(name.c_str());
+  if (result != 0) std::abort();
   if (settings.NbKanas != torakuni::CountSelected(grid)) std::abort();
 }
 

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <string>
 
 #include "temp_folder.h"
@@ -71,7 +73,65 @@ TEST(ShowErrorBox, HandlerReceivesCaptionAndMessageAndCanBeSwapped) {
   EXPECT_TRUE(static_cast<bool>(mine));
 }
 
+TEST(ReadablePath, KeepsUtf8AndEscapesEverythingElse) {
+  struct Case {
+    std::string path;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"/home/léa/torakuni.ini", "/home/léa/torakuni.ini"},
+      {"/opt/かな/😀", "/opt/かな/😀"},
+      {"/tmp/caf\xE9/torakuni.ini", "/tmp/caf\\xE9/torakuni.ini"},  // Latin-1 folder name
+      {"/a/\xC3", "/a/\\xC3"},                                     // cut sequence
+      {"/a/\xC3(", "/a/\\xC3("},                                   // bad continuation
+      {"/a/\xC0\xAF", "/a/\\xC0\\xAF"},                            // overlong '/'
+      {"/a/\xED\xA0\x80", "/a/\\xED\\xA0\\x80"},                   // surrogate
+      {"/a/\xF4\x90\x80\x80", "/a/\\xF4\\x90\\x80\\x80"},          // past U+10FFFF
+      {"/a/\xFF\xFE", "/a/\\xFF\\xFE"},
+      {"/a/line\nbreak\t\x7F", "/a/line\\x0Abreak\\x09\\x7F"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadablePath(c.path), c.shown) << c.shown;
+}
+
+TEST(RunningExecutablePath, IsTheAbsolutePathOfThisProgram) {
+  const std::string path = RunningExecutablePath();
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(path.front(), '/');
+  EXPECT_EQ(std::filesystem::canonical(path), std::filesystem::canonical("/proc/self/exe"));
+}
+
+TEST(SystemErrorText, SaysTheCauseInFrench) {
+  EXPECT_EQ(SystemErrorText(EACCES), "permission refusée");
+  EXPECT_EQ(SystemErrorText(EROFS), "système de fichiers en lecture seule");
+  EXPECT_EQ(SystemErrorText(ENOSPC), "plus de place sur le disque");
+  EXPECT_EQ(SystemErrorText(ENOTDIR), "un élément du chemin n'est pas un répertoire");
+  EXPECT_EQ(SystemErrorText(4242), "erreur système 4242");
+}
+
 using FileRoutines = testing::TempFolderTest;
+
+TEST_F(FileRoutines, MessagesShowPathsThatAreNotUtf8Readably) {
+  const std::string folder = Path("caf\xE9");
+  EXPECT_FALSE(SetCurrentDirFromPath(folder + "/x.ini"));
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((folder + "/locked.ini").c_str(), 0755), 0);  // a folder: cannot be opened as a file
+  EXPECT_EQ(OpenCheckedFile(folder + "/locked.ini", 2, "C"), kInvalidHandle);
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(boxes_[0].second, Path("caf\\xE9/") + " n'est pas un répertoire valide !");
+  EXPECT_EQ(boxes_[1].second, "Impossible de créer le fichier " + Path("caf\\xE9/locked.ini") + "!");
+}
+
+TEST_F(FileRoutines, ReadFileStartReadsNoMoreThanAsked) {
+  WriteFile(Path("f"), "0123456789");
+  std::string text;
+  EXPECT_EQ(ReadFileStart(Path("f"), 4, text), 0);
+  EXPECT_EQ(text, "0123");
+  EXPECT_EQ(ReadFileStart(Path("f"), 100, text), 0);
+  EXPECT_EQ(text, "0123456789");
+  EXPECT_EQ(ReadFileStart(Path("missing"), 100, text), ENOENT);
+  EXPECT_EQ(text, "");
+}
 
 TEST_F(FileRoutines, SetCurrentDirFromPathChangesTheDirectoryAndKeepsIt) {
   ASSERT_TRUE(SetCurrentDirFromPath(Path("whatever.ini")));

@@ -134,6 +134,19 @@ TEST(IniFile, DamagedTextIsReadWithoutFailing) {
   EXPECT_EQ(IniFile::Parse(manyLines).ReadInteger("Param", "K", -1), 5);
 }
 
+TEST(IniFile, AFilterKeepsOnlyTheNamesItAccepts) {
+  const IniFilter keep{
+      [](std::string_view section) { return section == "param"; },
+      [](std::string_view, std::string_view key) { return key == "mode" || key == "table0000"; }};
+  const IniFile file = IniFile::Parse(
+      "[Other]\nMode=1\n[PARAM]\nMODE=31\nAff=3\nTable0000\nJunk=x\n[param]\nMode=32\n", keep);
+  EXPECT_EQ(file.Value("Param", "Mode"), "31");  // the first section still wins
+  EXPECT_EQ(file.Value("Param", "Table0000"), "");
+  EXPECT_FALSE(file.Value("Param", "Aff").has_value());
+  EXPECT_FALSE(file.Value("Param", "Junk").has_value());
+  EXPECT_FALSE(file.Value("Other", "Mode").has_value());
+}
+
 TEST(IniFile, LoadReadsAFileAndRefusesAMissingOne) {
   char folder[] = "/tmp/torakuni-ini-XXXXXX";
   ASSERT_NE(::mkdtemp(folder), nullptr);

@@ -177,9 +177,12 @@ TEST_F(Settings, HandEditedFiles) {
       {"key of an empty cell",
        "[Param]\nTable0005=x\nTable1007=y\n",
        with([](QuizSettings& s) { s.NbKanas = 2; }), {{0, 5}, {10, 7}}},
-      {"ten megabyte line",
-       "[Param]\nAff=" + tenMegabytes + "\nTable0100=" + tenMegabytes + "\nSens=10\n",
-       with([](QuizSettings& s) { s.Sens = 10; s.NbKanas = 1; }), {{1, 0}}},
+      {"ten megabyte line: what stands past the first mebibyte is not read",
+       "[Param]\nSens=10\nAff=" + tenMegabytes + "\nTable0100=" + tenMegabytes + "\nMode=31\n",
+       with([](QuizSettings& s) { s.Sens = 10; }), {}},
+      {"a line cut by the size bound is dropped, not read truncated",
+       "[Param]\r\n;" + std::string(kMaxSettingsFileBytes - 22, 'c') + "\r\nAlphabet=75\r\n",
+       defaults, {}},
       {"out of range", "[Param]\nAff=99999999999\nNiveau=-2147483648\n",
        with([](QuizSettings& s) { s.Niveau = -2147483647 - 1; }), {}},
   };
@@ -248,8 +251,8 @@ TEST_F(Settings, SaveOverAWriteProtectedFileChangesNothing) {
   EXPECT_TRUE(boxes_.empty());
 }
 
-TEST_F(Settings, SaveInAFolderThatRefusesNewFilesChangesNothing) {
-  const std::string old = "[Param]\r\nMode=32\r\n";
+TEST_F(Settings, SaveInAFolderThatRefusesNewFilesWritesTheFileInPlace) {
+  const std::string old = "[Param]\r\nMode=32\r\n" + std::string(4000, ';');
   WriteFile(Ini(), old);
   {
     HookGuard guard;
@@ -257,16 +260,19 @@ TEST_F(Settings, SaveInAFolderThatRefusesNewFilesChangesNothing) {
       errno = EACCES;
       return -1;
     };
-    EXPECT_EQ(SaveSettings(Ini(), Sample(), FilledGrid()), -2);
+    EXPECT_EQ(SaveSettings(Ini(), Sample(), FilledGrid()), 0);
   }
-  EXPECT_EQ(ReadFile(Ini()), old);
+  EXPECT_EQ(ReadFile(Ini()), SettingsFileText(Sample(), FilledGrid()));
   EXPECT_TRUE(boxes_.empty());
 
   if (!RunningAsRoot()) {  // root is not stopped by folder permissions
+    WriteFile(Ini(), old);
     ASSERT_EQ(::chmod(folder_.c_str(), 0555), 0);
-    EXPECT_EQ(SaveSettings(Ini(), Sample(), FilledGrid()), -2);
+    EXPECT_EQ(SaveSettings(Ini(), Sample(), FilledGrid()), 0);
+    // A file that does not exist cannot be made there: nothing, no message.
+    EXPECT_EQ(SaveSettings(Path("new.ini"), Sample(), FilledGrid()), -2);
     ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
-    EXPECT_EQ(ReadFile(Ini()), old);
+    EXPECT_EQ(ReadFile(Ini()), SettingsFileText(Sample(), FilledGrid()));
     EXPECT_TRUE(boxes_.empty());
   }
   EXPECT_EQ(FolderEntries().size(), 1u);
