@@ -66,7 +66,8 @@ bool IsWeak(const KanaHistory& history);
 std::vector<std::pair<int, int>> WeakCells(const HistoryGrid& grid);
 
 // The record's file: the settings file's path with its extension replaced by
-// ".sqlite" (appended when its name has none), so that it sits beside it.
+// ".sqlite" (appended when its name has none), so that it sits beside it;
+// empty when the settings have no known place.
 std::string RecordPathFor(const std::string& settingsPath);
 
 // The answers of a typed page just marked: one per question from pageStart up

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <utility>
 
+#include "core/file_routines.h"
 #include "core/settings.h"
 #include "record/record_store.h"
 
@@ -42,6 +43,11 @@ std::string Reason(RecordFault fault) {
   return "erreur de lecture ou d'écriture";
 }
 
+constexpr const char* kNoPlaceNotice =
+    "L'historique des réponses ne peut pas être enregistré : aucun emplacement connu (ni le "
+    "dossier du programme ni le dossier personnel). Torakuni continue ; les réponses de cette "
+    "séance restent en mémoire.";
+
 }  // namespace
 
 std::int64_t NowUtc() {
@@ -70,8 +76,8 @@ bool AnswerRecorder::Guarded(Work&& work) noexcept {
       if (error.fault() != RecordFault::kDamaged) throw;
       store_.reset();
       const std::string aside = MoveRecordAside(path_, NowUtc());
-      Note("L'historique des réponses " + path_ +
-           " était endommagé : il a été mis de côté sous le nom " + aside +
+      Note("L'historique des réponses " + ReadablePath(path_) +
+           " était endommagé : il a été mis de côté sous le nom " + ReadablePath(aside) +
            " et un nouvel historique commence.");
       work(*Store());
       return true;
@@ -86,7 +92,8 @@ bool AnswerRecorder::Guarded(Work&& work) noexcept {
     Note(error);
   } catch (const std::exception&) {
     store_.reset();
-    Note("L'historique des réponses " + path_ + " n'a pas pu être écrit : mémoire insuffisante.");
+    Note("L'historique des réponses " + ReadablePath(path_) +
+         " n'a pas pu être écrit : mémoire insuffisante.");
   }
   return false;
 }
@@ -100,6 +107,12 @@ void AnswerRecorder::Record(const std::vector<RecordedAnswer>& answers) noexcept
     if (pending_.size() > kMaxPending)
       pending_.erase(pending_.begin(),
                      pending_.begin() + static_cast<std::ptrdiff_t>(pending_.size() - kMaxPending));
+    if (path_.empty()) {
+      // Neither the program's folder nor a personal folder is known: the
+      // answers stay in memory for this run, and no file is made elsewhere.
+      Note(kNoPlaceNotice);
+      return;
+    }
     // Answers can come before the first save of the settings has made their folder.
     if (!store_) CreateUserFolderFor(path_);
     if (Guarded([this](RecordStore& store) { store.Append(pending_); })) pending_.clear();
@@ -112,7 +125,7 @@ HistoryGrid AnswerRecorder::History() noexcept {
   HistoryGrid grid;
   struct stat info {};
   // Nothing answered yet: no file is made just to be read.
-  if (store_ || ::stat(path_.c_str(), &info) == 0 || errno != ENOENT)
+  if (!path_.empty() && (store_ || ::stat(path_.c_str(), &info) == 0 || errno != ENOENT))
     Guarded([&grid](RecordStore& store) { grid = store.LoadHistory(); });
   try {
     return FoldAnswers(pending_, std::move(grid));
@@ -126,7 +139,8 @@ std::optional<std::string> AnswerRecorder::TakeNotice() {
 }
 
 void AnswerRecorder::Note(const RecordError& error) {
-  Note("L'historique des réponses " + path_ + " n'est pas disponible : " + Reason(error.fault()) +
+  Note("L'historique des réponses " + ReadablePath(path_) + " n'est pas disponible : " +
+       Reason(error.fault()) +
        ". Torakuni continue ; les réponses de cette séance restent en mémoire jusqu'à ce que le "
        "fichier puisse être écrit.");
 }

@@ -126,6 +126,7 @@ TEST(AnswerHistory, RecordPathBesideTheSettings) {
       {"/opt/a.b.ini", "/opt/a.b.sqlite"},
       {"/opt/.ini", "/opt/.ini.sqlite"},
       {"torakuni.ini", "torakuni.sqlite"},
+      {"", ""},  // no known place for the settings: none for the record either
   };
   for (const auto& [settings, record] : cases)
     EXPECT_EQ(RecordPathFor(settings), record) << settings;

@@ -409,5 +409,23 @@ TEST_F(RecordStoreTest, AMissingFolderIsToldWithoutThrowing) {
   EXPECT_FALSE(fs::exists(Path("absent")));
 }
 
+TEST_F(RecordStoreTest, NoKnownPlaceKeepsTheAnswersInMemoryAndMakesNoFileHere) {
+  // No settings path could be found (no executable path, no home): the record
+  // must not turn up as ".sqlite" in whatever folder the program started in.
+  const fs::path before = fs::current_path();
+  fs::current_path(Path(""));
+  AnswerRecorder recorder(RecordPathFor(""));
+  recorder.Record({Answer(1, 1, false)});
+  recorder.Record({Answer(1, 2, true)});
+  const HistoryGrid history = recorder.History();
+  fs::current_path(before);
+  EXPECT_EQ(history, FoldAnswers({Answer(1, 1, false), Answer(1, 2, true)}));
+  const auto notice = recorder.TakeNotice();
+  ASSERT_TRUE(notice.has_value());
+  EXPECT_NE(notice->find("aucun emplacement connu"), std::string::npos) << *notice;
+  EXPECT_FALSE(recorder.TakeNotice().has_value()) << "said once per run";
+  EXPECT_TRUE(fs::is_empty(Path(""))) << "nothing written in the current folder";
+}
+
 }  // namespace
 }  // namespace torakuni
