@@ -1,8 +1,14 @@
 #include "platform/richtext.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QTextBlock>
 #include <QTextBlockFormat>
+#include <QTextLayout>
+#include <QtMath>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -57,19 +63,23 @@ bool IsEmpty(const RtfParagraph& paragraph) {
 
 }  // namespace
 
-RichTextDisplay::RichTextDisplay(QWidget* parent) : QTextEdit(parent) {
-  setReadOnly(true);
-  setTextInteractionFlags(Qt::NoTextInteraction);
+RichTextDisplay::RichTextDisplay(QWidget* parent)
+    : QFrame(parent), document_(std::make_unique<QTextDocument>()) {
+  // The frame of a text field.
+  setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   setFocusPolicy(Qt::NoFocus);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setUndoRedoEnabled(false);
-  document()->setDocumentMargin(kDocumentMargin);
+  document_->setUndoRedoEnabled(false);
+  document_->setDocumentMargin(kDocumentMargin);
+  document_->setDefaultFont(font());
 
   QPalette face = palette();
   face.setColor(QPalette::Base, face.color(QPalette::Button));
   setPalette(face);
 }
+
+RichTextDisplay::~RichTextDisplay() = default;
+
+QTextDocument* RichTextDisplay::document() const { return document_.get(); }
 
 void RichTextDisplay::LoadRtf(std::string_view rtf) {
   const RtfDocument parsed = ParseRtf(rtf);
@@ -77,8 +87,8 @@ void RichTextDisplay::LoadRtf(std::string_view rtf) {
   // The paragraph that the document's last \par opens holds nothing.
   if (paragraphs.size() > 1 && IsEmpty(paragraphs.back())) paragraphs.pop_back();
 
-  document()->clear();
-  QTextCursor cursor(document());
+  document_->clear();
+  QTextCursor cursor(document_.get());
   cursor.beginEditBlock();
   bool first = true;
   for (const RtfParagraph& paragraph : paragraphs) {
@@ -103,11 +113,75 @@ void RichTextDisplay::LoadRtf(std::string_view rtf) {
     }
   }
   cursor.endEditBlock();
+  update();
 }
 
-void RichTextDisplay::ClearLines() { document()->clear(); }
+void RichTextDisplay::ClearLines() {
+  document_->clear();
+  update();
+}
 
-QString RichTextDisplay::PlainText() const { return document()->toPlainText(); }
+QString RichTextDisplay::PlainText() const { return document_->toPlainText(); }
+
+bool RichTextDisplay::event(QEvent* event) {
+  if (event->type() == QEvent::FontChange) document_->setDefaultFont(font());
+  return QFrame::event(event);
+}
+
+// A text taller than the display shows its end, where a text field leaves
+// its cursor after loading: the height of what is hidden above.
+int RichTextDisplay::HiddenTop(int height) const {
+  const int documentHeight = qCeil(document_->size().height());
+  if (documentHeight <= height) return 0;
+  const QTextBlock last = document_->lastBlock();
+  const QTextLayout* layout = last.layout();
+  if (layout == nullptr || layout->lineCount() == 0) return documentHeight - height;
+  const QTextLine line = layout->lineAt(layout->lineCount() - 1);
+  const int bottom = qRound(layout->position().y() + line.y() + line.height());
+  return std::clamp(bottom - height, 0, documentHeight - height);
+}
+
+void RichTextDisplay::paintEvent(QPaintEvent* event) {
+  QFrame::paintEvent(event);  // the frame
+  const QRect area = contentsRect();
+  QPainter painter(this);
+  painter.fillRect(area, palette().brush(QPalette::Base));
+  if (document_->isEmpty()) return;
+  // The text runs in the width inside the frame, as a text field lays it out.
+  if (document_->textWidth() != area.width()) document_->setTextWidth(area.width());
+  // Document coordinates of the area's top left corner.
+  const QPoint origin = area.topLeft() - QPoint(0, HiddenTop(area.height()));
+  painter.translate(origin);
+  QAbstractTextDocumentLayout::PaintContext context;
+  context.palette = palette();
+  context.clip = QRectF((event->rect() & area).translated(-origin));
+  painter.setClipRect(context.clip);
+  document_->documentLayout()->draw(&painter, context);
+}
+
+// Nothing to scroll: when the display has the focus, the keys that would
+// scroll a longer text are taken and do nothing; the others go to the window.
+void RichTextDisplay::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      if (event->modifiers() != Qt::NoModifier) break;
+      event->accept();
+      return;
+    case Qt::Key_Space:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+      event->accept();
+      return;
+    default:
+      break;
+  }
+  QFrame::keyPressEvent(event);
+}
 
 void RichTextDisplay::mousePressEvent(QMouseEvent* event) {
   event->accept();
