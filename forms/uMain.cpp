@@ -263,6 +263,39 @@ void TFrmMain::keyPressEvent(QKeyEvent* event) {
 }
 
 // ---------------------------------------------------------------------------
+// Warming the Japanese faces while the window is idle
+
+void TFrmMain::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (warmingStarted_) return;
+  warmingStarted_ = true;
+  // Once this first frame is on screen.
+  QTimer::singleShot(0, this, [this] { WarmKanaFaces(0); });
+}
+
+void TFrmMain::WarmKanaFaces(std::size_t step) {
+  // Face, size, then the hiragana, the katakana and the roumaji of the table:
+  // each step takes a few milliseconds, so a click waits little for it.
+  constexpr std::size_t kParts = 3;
+  const std::array<std::int32_t, 3> sizes{kPageSize, kChoiceSize, kAnswersSize};
+  const std::int32_t chosen = QuizSettings.Police == kMincho ? kMincho : kGothic;
+  const std::array<std::int32_t, 2> faces{chosen, chosen == kMincho ? kGothic : kMincho};
+  if (step >= faces.size() * sizes.size() * kParts) return;
+  const std::size_t part = step % kParts;
+  std::string text;
+  for (const auto& row : KanaTable) {
+    for (const table& cell : row) {
+      text += part == 0 ? cell.hiragana : part == 1 ? cell.katakana : cell.roumaji + ' ';
+    }
+  }
+  const std::size_t setting = step / kParts;
+  PrepareRtf(BuildRtfDocument(faces[setting / sizes.size()], text, kKanaSelector,
+                              sizes[setting % sizes.size()]),
+             LblAff->width());
+  QTimer::singleShot(0, this, [this, step] { WarmKanaFaces(step + 1); });
+}
+
+// ---------------------------------------------------------------------------
 // Closing
 
 void TFrmMain::FormClose() { ResetDisplay(); }

@@ -94,6 +94,7 @@ class TFrmMain : public QWidget, public Ui::FrmMain {
  protected:
   void closeEvent(QCloseEvent* event) override;  // runs FormClose
   void keyPressEvent(QKeyEvent* event) override; // Enter presses the default button
+  void paintEvent(QPaintEvent* event) override;   // the first one starts WarmKanaFaces
 
  private:
   void FormClose();
@@ -103,9 +104,14 @@ class TFrmMain : public QWidget, public Ui::FrmMain {
   void EndQuiz(std::int32_t score);
   bool QuizHeld() const { return !Items.empty(); }
   torakuni::RandomSource& Random() const;
+  // Loads, one step per pass of the event loop, the faces, sizes and glyphs
+  // of the displays' documents, the chosen face first, so that the first
+  // page shows as fast as the next ones.
+  void WarmKanaFaces(std::size_t step);
 
   std::string settingsPath_;
   torakuni::RandomSource* random_ = nullptr;
+  bool warmingStarted_ = false;
 };
 
 // The main window, for the whole run.

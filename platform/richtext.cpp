@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,6 +29,8 @@ constexpr qreal kDocumentMargin = 2;
 // damaged document must not make Qt rasterise giant glyphs.
 constexpr std::int32_t kMinHalfPoints = 2;
 constexpr std::int32_t kMaxHalfPoints = 2 * 1638;
+// The tallest line PrepareRtf draws whole, in pixels.
+constexpr int kMaxPreparedLine = 256;
 
 Qt::Alignment ToQt(RtfAlignment alignment) {
   switch (alignment) {
@@ -61,34 +64,15 @@ bool IsEmpty(const RtfParagraph& paragraph) {
   return true;
 }
 
-}  // namespace
-
-RichTextDisplay::RichTextDisplay(QWidget* parent)
-    : QFrame(parent), document_(std::make_unique<QTextDocument>()) {
-  // The frame of a text field.
-  setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-  setFocusPolicy(Qt::NoFocus);
-  document_->setUndoRedoEnabled(false);
-  document_->setDocumentMargin(kDocumentMargin);
-  document_->setDefaultFont(font());
-
-  QPalette face = palette();
-  face.setColor(QPalette::Base, face.color(QPalette::Button));
-  setPalette(face);
-}
-
-RichTextDisplay::~RichTextDisplay() = default;
-
-QTextDocument* RichTextDisplay::document() const { return document_.get(); }
-
-void RichTextDisplay::LoadRtf(std::string_view rtf) {
+// Replaces the document's content by the RTF document.
+void FillDocument(QTextDocument& document, std::string_view rtf) {
   const RtfDocument parsed = ParseRtf(rtf);
   auto paragraphs = parsed.paragraphs;
   // The paragraph that the document's last \par opens holds nothing.
   if (paragraphs.size() > 1 && IsEmpty(paragraphs.back())) paragraphs.pop_back();
 
-  document_->clear();
-  QTextCursor cursor(document_.get());
+  document.clear();
+  QTextCursor cursor(&document);
   cursor.beginEditBlock();
   bool first = true;
   for (const RtfParagraph& paragraph : paragraphs) {
@@ -113,6 +97,30 @@ void RichTextDisplay::LoadRtf(std::string_view rtf) {
     }
   }
   cursor.endEditBlock();
+}
+
+}  // namespace
+
+RichTextDisplay::RichTextDisplay(QWidget* parent)
+    : QFrame(parent), document_(std::make_unique<QTextDocument>()) {
+  // The frame of a text field.
+  setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  setFocusPolicy(Qt::NoFocus);
+  document_->setUndoRedoEnabled(false);
+  document_->setDocumentMargin(kDocumentMargin);
+  document_->setDefaultFont(font());
+
+  QPalette face = palette();
+  face.setColor(QPalette::Base, face.color(QPalette::Button));
+  setPalette(face);
+}
+
+RichTextDisplay::~RichTextDisplay() = default;
+
+QTextDocument* RichTextDisplay::document() const { return document_.get(); }
+
+void RichTextDisplay::LoadRtf(std::string_view rtf) {
+  FillDocument(*document_, rtf);
   update();
 }
 
@@ -157,6 +165,32 @@ void RichTextDisplay::paintEvent(QPaintEvent* event) {
   context.clip = QRectF((event->rect() & area).translated(-origin));
   painter.setClipRect(context.clip);
   document_->documentLayout()->draw(&painter, context);
+}
+
+void PrepareRtf(std::string_view rtf, int width) {
+  QTextDocument document;
+  document.setUndoRedoEnabled(false);
+  document.setDocumentMargin(kDocumentMargin);
+  FillDocument(document, rtf);
+  document.setTextWidth(std::max(width, 1));
+  document.size();  // lays it out
+  qreal tallest = 1;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    for (int i = 0; i < block.layout()->lineCount(); ++i) {
+      tallest = std::max(tallest, block.layout()->lineAt(i).height());
+    }
+  }
+  // Line after line into one line's room, in the format of a window's
+  // backing store, so that the glyphs are cached in the form windows draw them.
+  QImage image(std::max(width, 1), std::min(qCeil(tallest), kMaxPreparedLine), QImage::Format_RGB32);
+  QPainter painter(&image);
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    const QTextLayout* layout = block.layout();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+      const QTextLine line = layout->lineAt(i);
+      line.draw(&painter, QPointF(0, -line.y()));
+    }
+  }
 }
 
 // Nothing to scroll: when the display has the focus, the keys that would

@@ -59,4 +59,9 @@ class RichTextDisplay : public QFrame {
   std::unique_ptr<QTextDocument> document_;
 };
 
+// Lays out and draws the RTF document offscreen in the given width and
+// forgets it: the faces, sizes and glyphs it uses are then loaded, and a
+// display showing them later does not wait for them.
+void PrepareRtf(std::string_view rtf, int width);
+
 }  // namespace torakuni

@@ -177,6 +177,9 @@ class TestRichText : public QObject {
                            .PlainText())
                        .left(text.size()));
     QVERIFY(!display.grab().isNull());
+    // Preparing the faces of such a document offscreen is just as safe.
+    torakuni::PrepareRtf(std::string_view(rtf.constData(), static_cast<std::size_t>(rtf.size())), 289);
+    torakuni::PrepareRtf(std::string_view(rtf.constData(), static_cast<std::size_t>(rtf.size())), 0);
   }
 
   void mouseDownOnAnyButton_data() {
