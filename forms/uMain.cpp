@@ -71,6 +71,15 @@ class ScopedDialog {
   std::unique_ptr<Dialog> dialog_;
 };
 
+// "MS Sans Serif" 8 points. The system sans stands in for that narrow bitmap
+// face: its semi-condensed width keeps the configuration lines and the
+// captions inside their places.
+QFont WindowFont() {
+  QFont font(QStringLiteral("MS Sans Serif"), 8);
+  font.setStretch(QFont::SemiCondensed);
+  return font;
+}
+
 // The display takes the colour of the window behind it.
 void UseButtonFace(RichTextDisplay* display) {
   QPalette palette = display->palette();
@@ -82,6 +91,9 @@ void UseButtonFace(RichTextDisplay* display) {
 
 TFrmMain::TFrmMain(const std::string& settingsPath, QWidget* parent)
     : QWidget(parent), settingsPath_(settingsPath) {
+  // The window font, before the controls that inherit it exist: each font
+  // they lay out text in is loaded once, not twice.
+  setFont(WindowFont());
   setupUi(this);
   TimExam = new QTimer(this);
   TimExam->setInterval(kTickMs);
@@ -103,11 +115,6 @@ void TFrmMain::SetUpLook() {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFixedSize(kClientWidth, kClientHeight);
-  // The system sans stands in for a narrow bitmap face: its semi-condensed
-  // width keeps the configuration lines and the captions inside their places.
-  QFont windowFont = font();
-  windowFont.setStretch(QFont::SemiCondensed);
-  setFont(windowFont);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
