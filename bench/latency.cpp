@@ -215,7 +215,7 @@ class Driver : public QObject {
   static QString PageAnswers(const TFrmMain& w) {
     QStringList words;
     for (std::int32_t i = w.PageStart; i < w.Position; ++i) {
-      words << QString::fromStdString(w.AnswerText(i, 1));
+      words << QString::fromStdString(w.AnswerText(i, torakuni::kAnswerSide));
     }
     return words.join(QLatin1Char(' '));
   }

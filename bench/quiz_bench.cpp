@@ -60,7 +60,7 @@ void BM_KanaPageDocument(benchmark::State& state) {
   const auto items = DrawQuiz(grid, settings, random);
   for (auto _ : state) {
     const PageStep page = NextPage(items, grid, settings, 0, true);
-    const std::string rtf = BuildRtfDocument(settings.Police, page.text, 1, 40);
+    const std::string rtf = BuildRtfDocument(settings.Police, page.text, kJapaneseCharsetSelector, 40);
     const RtfDocument doc = ParseRtf(rtf);
     benchmark::DoNotOptimize(doc.paragraphs.data());
   }

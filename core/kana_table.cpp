@@ -43,9 +43,9 @@ std::string Escape(int codePoint) { return "\\u" + std::to_string(codePoint); }
 
 // The kana text of a cell, `offset` added to every code point.
 std::string KanaText(const RowData& row, int col, int offset) {
-  if (col < kFirstCombinationCol) return Escape(row.vowels[col] + offset);
+  if (col < kFirstCombinationCol) return Escape(row.vowels[static_cast<std::size_t>(col)] + offset);
   return Escape(row.vowels[kICol] + offset) + "'" +
-         Escape(kSmallY[col - kFirstCombinationCol] + offset);
+         Escape(kSmallY[static_cast<std::size_t>(col - kFirstCombinationCol)] + offset);
 }
 
 }  // namespace
@@ -53,9 +53,9 @@ std::string KanaText(const RowData& row, int col, int offset) {
 void FillKanaTexts(KanaGrid& grid) {
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kCols; ++c) {
-      KanaCell& cell = grid[r][c];
-      const RowData& row = kRowData[r];
-      cell.roumaji = std::string(row.roumaji[c]);
+      KanaCell& cell = CellAt(grid, r, c);
+      const RowData& row = kRowData[static_cast<std::size_t>(r)];
+      cell.roumaji = std::string(row.roumaji[static_cast<std::size_t>(c)]);
       if (cell.roumaji.empty()) {
         cell.hiragana.clear();
         cell.katakana.clear();
@@ -72,7 +72,7 @@ std::string SelectionCaption(int row, int col) {
   if (row == 9 && col == 4) return "(w)o";
   if (row == 13 && col == 1) return "di/ji";
   if (row == 13 && col == 2) return "du/zu";
-  return std::string(kRowData[row].roumaji[col]);
+  return std::string(kRowData[static_cast<std::size_t>(row)].roumaji[static_cast<std::size_t>(col)]);
 }
 
 std::int32_t CountSelected(const KanaGrid& grid) {

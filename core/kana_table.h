@@ -29,6 +29,14 @@ struct KanaCell {
 
 using KanaGrid = std::array<std::array<KanaCell, kCols>, kRows>;
 
+// The cell at a 0-based row and column, both inside the grid.
+inline KanaCell& CellAt(KanaGrid& grid, int row, int col) {
+  return grid[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+}
+inline const KanaCell& CellAt(const KanaGrid& grid, int row, int col) {
+  return grid[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+}
+
 // Empties every text, then gives the 104 filled cells their three texts.
 // Flags are not touched.
 void FillKanaTexts(KanaGrid& grid);

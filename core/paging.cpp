@@ -5,8 +5,6 @@
 namespace torakuni {
 namespace {
 
-constexpr std::uint8_t kQuestionSide = 0;
-constexpr std::uint8_t kExpectedSide = 1;
 // Kana of a page: the blank ends the escape, the apostrophe is its skipped
 // fallback, so the kana stand side by side.
 constexpr const char* kKanaJoin = "'";
@@ -54,7 +52,7 @@ std::string PageAnswersText(const std::vector<QuizItem>& items, const KanaGrid& 
   const char* gap = settings.Sens == kKanaToRoumaji ? kRoumajiAnswerGap : kKanaAnswerGap;
   for (std::int32_t i = std::max(position - onPage, 0); i < position; ++i) {
     if (static_cast<std::size_t>(i) >= items.size()) break;
-    text += AnswerText(grid, settings, items[static_cast<std::size_t>(i)], kExpectedSide);
+    text += AnswerText(grid, settings, items[static_cast<std::size_t>(i)], kAnswerSide);
     text += gap;
   }
   return text;

@@ -38,18 +38,21 @@ Cell DrawAccepted(RandomSource& random, Accept accept) {
 void DrawChoices(const KanaGrid& grid, QuizItem& item, RandomSource& random) {
   const int rightSlot = std::clamp(random.Below(kChoiceSlots), 0, kChoiceSlots - 1);
   std::array<std::array<bool, kCols>, kRows> used{};
-  used[item.row][item.col] = true;
+  auto usedAt = [&used](Cell c) -> bool& {
+    return used[static_cast<std::size_t>(c.row)][static_cast<std::size_t>(c.col)];
+  };
+  usedAt({item.row, item.col}) = true;
   for (int slot = 0; slot < kChoiceSlots; ++slot) {
     if (slot == rightSlot) {
-      item.choices[slot] = {item.row, item.col};
+      item.choices[static_cast<std::size_t>(slot)] = {item.row, item.col};
       continue;
     }
     const Cell c = DrawAccepted(random, [&](Cell t) {
       const bool own = t.row == item.row && t.col == item.col;
-      return Eligible(grid[t.row][t.col]) && !own && !used[t.row][t.col];
+      return Eligible(CellAt(grid, t.row, t.col)) && !own && !usedAt(t);
     });
-    used[c.row][c.col] = true;
-    item.choices[slot] = {static_cast<std::uint8_t>(c.row), static_cast<std::uint8_t>(c.col)};
+    usedAt(c) = true;
+    item.choices[static_cast<std::size_t>(slot)] = {static_cast<std::uint8_t>(c.row), static_cast<std::uint8_t>(c.col)};
   }
 }
 
@@ -75,7 +78,7 @@ std::vector<QuizItem> DrawQuiz(KanaGrid& grid, const QuizSettings& settings,
   std::vector<QuizItem> items(static_cast<std::size_t>(count));
   for (QuizItem& item : items) {
     const Cell c = DrawAccepted(random, [&](Cell t) {
-      const KanaCell& cell = grid[t.row][t.col];
+      const KanaCell& cell = CellAt(grid, t.row, t.col);
       return cell.selected != 0 && cell.drawn == 0 && cell.HasKana();
     });
     item.row = static_cast<std::uint8_t>(c.row);
@@ -84,7 +87,7 @@ std::vector<QuizItem> DrawQuiz(KanaGrid& grid, const QuizSettings& settings,
     if (settings.Alphabet == kBothAlphabets) {
       item.alphabet = random.Below(2) != 0 ? kHiragana : kKatakana;
     }
-    grid[c.row][c.col].drawn = 1;
+    CellAt(grid, c.row, c.col).drawn = 1;
     if (withChoices) DrawChoices(grid, item, random);
   }
   return items;
@@ -93,7 +96,7 @@ std::vector<QuizItem> DrawQuiz(KanaGrid& grid, const QuizSettings& settings,
 std::string AnswerText(const KanaGrid& grid, const QuizSettings& settings,
                        const QuizItem& item, std::uint8_t selector) {
   if (!InGrid(item.row, item.col)) return {};
-  const KanaCell& cell = grid[item.row][item.col];
+  const KanaCell& cell = CellAt(grid, item.row, item.col);
   const bool expectedSide = selector != 0;
   const bool kanaSide = (settings.Sens == kRoumajiToKana && expectedSide) ||
                         (settings.Sens == kKanaToRoumaji && !expectedSide);
@@ -117,7 +120,7 @@ std::string ChoiceText(const KanaGrid& grid, const QuizItem& item, int slot) {
   if (slot < 0 || slot >= kChoiceSlots) return {};
   const auto [row, col] = item.choices[static_cast<std::size_t>(slot)];
   if (!InGrid(row, col)) return {};
-  const KanaCell& cell = grid[row][col];
+  const KanaCell& cell = CellAt(grid, row, col);
   return item.alphabet == kHiragana ? cell.hiragana : cell.katakana;
 }
 

@@ -40,7 +40,12 @@ std::int32_t ItemSecondsFor(const QuizSettings& settings);
 std::vector<QuizItem> DrawQuiz(KanaGrid& grid, const QuizSettings& settings,
                                RandomSource& random);
 
-// The question side (selector 0) or expected-answer side (any other selector)
+// Sides of an item for AnswerText: the question, or the expected answer
+// (any selector other than kQuestionSide chooses the expected answer).
+inline constexpr std::uint8_t kQuestionSide = 0;
+inline constexpr std::uint8_t kAnswerSide = 1;
+
+// The question side (kQuestionSide) or expected-answer side (any other selector)
 // of an item: kana in the chosen alphabet or roumaji, depending on Sens.
 std::string AnswerText(const KanaGrid& grid, const QuizSettings& settings,
                        const QuizItem& item, std::uint8_t selector);

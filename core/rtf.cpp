@@ -20,7 +20,6 @@ constexpr std::string_view kMinchoName = "MS Mincho";
 constexpr std::string_view kGothicName = "MS Gothic";
 constexpr std::string_view kParagraphHead = ";}}\\viewkind4\\uc1\\pard\\lang1041\\qc\\fs";
 constexpr std::string_view kDocumentTail = "\\lang1036\\f1\\par}";
-constexpr std::int32_t kJapaneseCharsetSelector = 1;
 constexpr std::int32_t kMinchoPolice = 21;
 
 }  // namespace

@@ -9,9 +9,15 @@
 
 namespace torakuni {
 
+// Charset selectors of the display document: kJapaneseCharsetSelector declares
+// the Japanese character set (128) in the font table; any other value, such as
+// kNoCharsetSelector, declares none.
+inline constexpr std::int32_t kJapaneseCharsetSelector = 1;
+inline constexpr std::int32_t kNoCharsetSelector = 2;
+
 // {\rtf1\ansi...{\fonttbl{\f0\froman\fprq1[\fcharset128 ]MS Gothic;}}...\qc\fs<size><text>\lang1036\f1\par}
 // "MS Mincho" when police is 21, "MS Gothic" otherwise; "\fcharset128 " only
-// with selector 1.
+// with kJapaneseCharsetSelector.
 std::string BuildRtfDocument(std::int32_t police, std::string_view text,
                              std::int32_t selector, std::int32_t size);
 

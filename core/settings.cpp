@@ -126,10 +126,11 @@ bool WriteProtected(const struct stat& info, const std::string& path) {
 FileHandle CreateTemporary(const fs::path& target, mode_t mode, std::string& temporaryPath) {
   static unsigned counter = 0;
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    temporaryPath = (target.parent_path() / ("." + target.filename().string() + "." +
-                                             std::to_string(::getpid()) + "-" +
-                                             std::to_string(counter++) + ".tmp"))
-                        .string();
+    // Appended piece by piece: GCC 12 gives a false -Wrestrict on "." + string.
+    std::string name = ".";
+    name.append(target.filename().string()).append(".").append(std::to_string(::getpid()));
+    name.append("-").append(std::to_string(counter++)).append(".tmp");
+    temporaryPath = (target.parent_path() / name).string();
     errno = 0;
     const int handle = detail::SaveHooks().createTemporary(temporaryPath.c_str(), mode);
     if (handle >= 0 || errno != EEXIST) return handle < 0 ? kInvalidHandle : handle;
@@ -208,7 +209,7 @@ int LoadSettings(const std::string& path, QuizSettings& settings, KanaGrid& grid
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kCols; ++c) {
       if (file.ReadString(kSection, TableKey(r, c), "").empty()) continue;
-      grid[r][c].selected = 1;
+      CellAt(grid, r, c).selected = 1;
       ++settings.NbKanas;
     }
   }
@@ -222,7 +223,8 @@ std::string SettingsFileText(const QuizSettings& settings, const KanaGrid& grid)
   }
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kCols; ++c) {
-      if (grid[r][c].selected != 0) writer.WriteString(kSection, TableKey(r, c), grid[r][c].roumaji);
+      const KanaCell& cell = CellAt(grid, r, c);
+      if (cell.selected != 0) writer.WriteString(kSection, TableKey(r, c), cell.roumaji);
     }
   }
   return writer.Text();

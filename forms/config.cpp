@@ -1,8 +1,6 @@
 #include "forms/config.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QValidator>
 #include <memory>
 
@@ -12,6 +10,7 @@
 #include "forms/uMain.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "platform/fixed_window.h"
 
 Tfrm_config* frm_config = nullptr;
 
@@ -19,12 +18,6 @@ namespace {
 
 constexpr int kClientWidth = 376;
 constexpr int kClientHeight = 159;
-
-// Fixed single border with the system menu and a minimise box, no maximise.
-constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint |
-                                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                         Qt::WindowMinimizeButtonHint |
-                                         Qt::WindowCloseButtonHint;
 
 // The learner types at most one character into the page size. Unlike a
 // maximum length, this leaves a longer text put there by the program (a
@@ -37,26 +30,16 @@ class OneCharacterTyped : public QValidator {
   }
 };
 
-void CentreOnDesktop(QWidget* window) {
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
-  }
-}
-
 }  // namespace
 
-Tfrm_config::Tfrm_config(QWidget* parent) : QDialog(parent, kDialogFlags) {
+Tfrm_config::Tfrm_config(QWidget* parent) : QDialog(parent, torakuni::kFixedDialogFlags) {
   setupUi(this);
   // The window keeps its pixel size; the semi-condensed width of the 8 point
   // face lets the French captions fit where a wide system sans would not.
-  QFont narrow = font();
-  narrow.setStretch(QFont::SemiCondensed);
-  setFont(narrow);
+  torakuni::UseSemiCondensedFont(this);
   setFixedSize(kClientWidth, kClientHeight);
   setSizeGripEnabled(false);
-  CentreOnDesktop(this);
+  torakuni::CentreOnScreen(this);
   EdAff->setValidator(new OneCharacterTyped(EdAff));
 
   connect(BtnOk, &QPushButton::clicked, this, &Tfrm_config::BtnOkClick);

@@ -4,18 +4,19 @@
 
 #include <QFontMetrics>
 #include <QKeyEvent>
-#include <QGuiApplication>
 #include <QListWidget>
 #include <QPalette>
-#include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
 #include <algorithm>
 #include <cstddef>
 
 #include "core/grade.h"
+#include "core/quiz.h"
 #include "core/quiz_settings.h"
+#include "core/rtf.h"
 #include "forms/uMain.h"
+#include "platform/fixed_window.h"
 #include "platform/fonts.h"
 #include "platform/richtext.h"
 
@@ -32,11 +33,7 @@ constexpr int kListPixels = 13;
 // Thickness of the rule under the score (a sunken line drawn at the top).
 constexpr int kBevelLine = 2;
 // The kana of the selected wrong answer: centred document, 15 points.
-constexpr std::int32_t kKanaSelector = 2;
 constexpr std::int32_t kKanaSize = 30;
-// Choice selectors of AnswerText.
-constexpr std::uint8_t kQuestionSide = 0;
-constexpr std::uint8_t kAnswerSide = 1;
 
 // A fixed-pitch face for the list and its heading, so the bars line up.
 void SetFixedPitchFont(QWidget* widget, int pixels) {
@@ -45,12 +42,6 @@ void SetFixedPitchFont(QWidget* widget, int pixels) {
   font.setFixedPitch(true);
   font.setPixelSize(pixels);
   widget->setFont(font);
-}
-
-void SetButtonFaceBackground(QWidget* widget) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-  widget->setPalette(palette);
 }
 
 // Lowers the label's pixel size until its text fits its width (never above
@@ -70,10 +61,7 @@ void FitText(QLabel* label, const QString& text, int pixels) {
 
 TFrmResults::TFrmResults(QWidget* parent) : QDialog(parent) {
   setupUi(this);
-  // Fixed single border: system menu, minimise and close box, no maximise.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(torakuni::kFixedDialogFlags);
   setFixedSize(width(), height());
 
   SetPixelFont(LblScore, kScorePixels);
@@ -81,8 +69,8 @@ TFrmResults::TFrmResults(QWidget* parent) : QDialog(parent) {
   SetPixelFont(LblGrade, kGradePixels);
   SetFixedPitchFont(Label2, kListPixels);
   SetFixedPitchFont(LBReponses, kListPixels);
-  SetButtonFaceBackground(LBReponses);
-  SetButtonFaceBackground(RichEdit1);
+  torakuni::PaintBackground(LBReponses, QPalette::Button);
+  torakuni::PaintBackground(RichEdit1, QPalette::Button);
   Bevel1->setFrameRect(QRect(0, 0, Bevel1->width(), kBevelLine));
 
   // The heading starts where the rows' text starts, so that its bar stands
@@ -99,11 +87,7 @@ TFrmResults::TFrmResults(QWidget* parent) : QDialog(parent) {
 void TFrmResults::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;  // the window system re-showing it
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  torakuni::CentreOnScreen(this);
   FormShow();
 }
 
@@ -136,7 +120,7 @@ void TFrmResults::FormShow() {
       if (answer.expected == answer.given) continue;
       LBReponses->addItem(
           QString::fromStdString(torakuni::ResultRow(answer.given, answer.expected)));
-      RowItem[row++] = static_cast<std::int16_t>(j);
+      RowItem[static_cast<std::size_t>(row++)] = static_cast<std::int16_t>(j);
     }
   }
   LBReponses->setFocus();
@@ -147,11 +131,13 @@ void TFrmResults::LBReponsesClick() {
   if (selected.isEmpty() || FrmMain == nullptr) return;
   const int row = LBReponses->row(selected.front());
   if (row < 0 || row >= static_cast<int>(RowItem.size())) return;
-  const std::int32_t j = RowItem[row];
+  const std::int32_t j = RowItem[static_cast<std::size_t>(row)];
   if (j < 0 || static_cast<std::size_t>(j) >= FrmMain->Items.size()) return;
   const std::uint8_t side =
-      FrmMain->QuizSettings.Sens == torakuni::kRoumajiToKana ? kAnswerSide : kQuestionSide;
-  FrmMain->ShowRtf(RichEdit1, FrmMain->AnswerText(j, side), kKanaSelector, kKanaSize);
+      FrmMain->QuizSettings.Sens == torakuni::kRoumajiToKana ? torakuni::kAnswerSide
+                                                           : torakuni::kQuestionSide;
+  FrmMain->ShowRtf(RichEdit1, FrmMain->AnswerText(j, side), torakuni::kNoCharsetSelector,
+                   kKanaSize);
 }
 
 void TFrmResults::BtnCloseClick() {

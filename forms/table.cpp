@@ -3,13 +3,12 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 
 #include "core/kana_table.h"
 #include "forms/uMain.h"
+#include "platform/fixed_window.h"
 
 Tfrm_table* frm_table = nullptr;
 
@@ -27,11 +26,6 @@ constexpr int kNoToggleRow = 11;  // the row of "n" alone has no row button
 
 const QString kOn = QStringLiteral("On");
 const QString kOff = QStringLiteral("Off");
-
-constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint |
-                                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                         Qt::WindowMinimizeButtonHint |
-                                         Qt::WindowCloseButtonHint;
 
 // Left edge of the boxes of a 1-based column; 8 pixels separate columns 5 and 6.
 int BoxLeft(int col) {
@@ -61,17 +55,13 @@ void AddBevel(QWidget* parent, const char* name, QFrame::Shadow shadow, const QR
 
 }  // namespace
 
-Tfrm_table::Tfrm_table(QWidget* parent) : QDialog(parent, kDialogFlags) {
+Tfrm_table::Tfrm_table(QWidget* parent) : QDialog(parent, torakuni::kFixedDialogFlags) {
   setObjectName(QStringLiteral("frm_table"));
   setWindowTitle(QStringLiteral("Table des Kanas"));
   setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
   setFixedSize(kClientWidth, kClientHeight);
   BuildControls();
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  torakuni::CentreOnScreen(this);
 }
 
 void Tfrm_table::BuildControls() {
@@ -154,7 +144,7 @@ void Tfrm_table::FormShow() {
       QCheckBox* box = FindCheckBox(row, col);
       if (box == nullptr) continue;
       const bool selected =
-          FrmMain != nullptr && FrmMain->KanaTable[row - 1][col - 1].selected != 0;
+          FrmMain != nullptr && torakuni::CellAt(FrmMain->KanaTable, row - 1, col - 1).selected != 0;
       box->setChecked(selected);
     }
   }
@@ -225,7 +215,7 @@ void Tfrm_table::StoreBoxes() const {
   for (int row = 1; row <= torakuni::kRows; ++row) {
     for (int col = 1; col <= torakuni::kCols; ++col) {
       if (const QCheckBox* box = FindCheckBox(row, col))
-        FrmMain->KanaTable[row - 1][col - 1].selected = box->isChecked() ? 1 : 0;
+        torakuni::CellAt(FrmMain->KanaTable, row - 1, col - 1).selected = box->isChecked() ? 1 : 0;
     }
   }
 }

@@ -1,10 +1,8 @@
 #include "forms/uMain.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPalette>
-#include <QScreen>
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -18,6 +16,7 @@
 #include "forms/config.h"
 #include "forms/results.h"
 #include "platform/dialogs.h"
+#include "platform/fixed_window.h"
 #include "platform/fonts.h"
 #include "platform/richtext.h"
 
@@ -33,15 +32,10 @@ constexpr int kTickMs = 1000;
 constexpr int kBigLabelPixels = 19;
 const QColor kScoreGreen(0, 128, 0);
 
-// Charset selectors and sizes (half-points) of the display documents.
-constexpr std::int32_t kKanaSelector = 1;
-constexpr std::int32_t kRoumajiSelector = 2;
+// Sizes (half-points) of the display documents.
 constexpr std::int32_t kPageSize = 40;
 constexpr std::int32_t kChoiceSize = 35;
 constexpr std::int32_t kAnswersSize = 25;
-// AnswerText selectors.
-constexpr std::uint8_t kQuestionSide = 0;
-constexpr std::uint8_t kAnswerSide = 1;
 constexpr int kChoiceCount = 4;
 
 // Only the first window of the process seeds the generator.
@@ -71,29 +65,15 @@ class ScopedDialog {
   std::unique_ptr<Dialog> dialog_;
 };
 
-// "MS Sans Serif" 8 points. The system sans stands in for that narrow bitmap
-// face: its semi-condensed width keeps the configuration lines and the
-// captions inside their places.
-QFont WindowFont() {
-  QFont font(QStringLiteral("MS Sans Serif"), 8);
-  font.setStretch(QFont::SemiCondensed);
-  return font;
-}
-
-// The display takes the colour of the window behind it.
-void UseButtonFace(RichTextDisplay* display) {
-  QPalette palette = display->palette();
-  palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-  display->setPalette(palette);
-}
-
 }  // namespace
 
 TFrmMain::TFrmMain(const std::string& settingsPath, QWidget* parent)
     : QWidget(parent), settingsPath_(settingsPath) {
-  // The window font, before the controls that inherit it exist: each font
-  // they lay out text in is loaded once, not twice.
-  setFont(WindowFont());
+  // The window font, "MS Sans Serif" 8 points made semi-condensed, before the
+  // controls that inherit it exist: each face they lay out text in is loaded
+  // once, not first without the narrow width.
+  setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+  UseSemiCondensedFont(this);
   setupUi(this);
   TimExam = new QTimer(this);
   TimExam->setInterval(kTickMs);
@@ -115,9 +95,7 @@ void TFrmMain::SetUpLook() {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFixedSize(kClientWidth, kClientHeight);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
-  }
+  CentreOnScreen(this);
 
   for (QWidget* label : {static_cast<QWidget*>(LblInfo), static_cast<QWidget*>(LblChrono),
                          static_cast<QWidget*>(LblScore)}) {
@@ -127,8 +105,9 @@ void TFrmMain::SetUpLook() {
   green.setColor(QPalette::WindowText, kScoreGreen);
   LblScore->setPalette(green);
 
-  UseButtonFace(LblAff);
-  UseButtonFace(LblRep);
+  // The page and the answers take the colour of the window behind them.
+  PaintBackground(LblAff, QPalette::Window);
+  PaintBackground(LblRep, QPalette::Window);
   for (RichTextDisplay* choice : {LblRepK1, LblRepK2, LblRepK3, LblRepK4}) {
     choice->viewport()->setCursor(Qt::PointingHandCursor);
   }
@@ -296,7 +275,7 @@ void TFrmMain::WarmKanaFaces(std::size_t step) {
     }
   }
   const std::size_t setting = step / kParts;
-  PrepareRtf(BuildRtfDocument(faces[setting / sizes.size()], text, kKanaSelector,
+  PrepareRtf(BuildRtfDocument(faces[setting / sizes.size()], text, kJapaneseCharsetSelector,
                               sizes[setting % sizes.size()]),
              LblAff->width());
   QTimer::singleShot(0, this, [this, step] { WarmKanaFaces(step + 1); });
@@ -394,17 +373,17 @@ void TFrmMain::BtnNextClick() {
   }
 
   if (QuizSettings.Sens == kKanaToRoumaji) {
-    ShowRtf(LblAff, page.text, kKanaSelector, kPageSize);
+    ShowRtf(LblAff, page.text, kJapaneseCharsetSelector, kPageSize);
     EdSaisie->clear();
     EdSaisie->setFocus();
   } else {
-    ShowRtf(LblAff, page.text, kRoumajiSelector, kPageSize);
+    ShowRtf(LblAff, page.text, kNoCharsetSelector, kPageSize);
     if (static_cast<std::size_t>(PageStart) < Items.size()) {
       const QuizItem& item = Items[static_cast<std::size_t>(PageStart)];
       const std::array<RichTextDisplay*, kChoiceCount> fields{LblRepK1, LblRepK2, LblRepK3, LblRepK4};
       for (int c = 0; c < kChoiceCount; ++c) {
-        ShowRtf(fields[static_cast<std::size_t>(c)], ChoiceText(KanaTable, item, c), kKanaSelector,
-                kChoiceSize);
+        ShowRtf(fields[static_cast<std::size_t>(c)], ChoiceText(KanaTable, item, c),
+                kJapaneseCharsetSelector, kChoiceSize);
       }
     }
   }
@@ -427,7 +406,8 @@ void TFrmMain::BtnRepClick() {
   if (Position <= 0 || !QuizHeld()) return;
   const std::string answers = PageAnswersText(Items, KanaTable, QuizSettings, Position);
   ShowRtf(LblRep, answers,
-          QuizSettings.Sens == kRoumajiToKana ? kKanaSelector : kRoumajiSelector, kAnswersSize);
+          QuizSettings.Sens == kRoumajiToKana ? kJapaneseCharsetSelector : kNoCharsetSelector,
+          kAnswersSize);
 }
 
 // ---------------------------------------------------------------------------

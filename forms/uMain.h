@@ -62,7 +62,7 @@ class TFrmMain : public QWidget, public Ui::FrmMain {
   // The button carrying the default flag, or nullptr.
   QPushButton* DefaultButton() const;
 
-  // Text of question i as question (selector 0) or expected answer (other);
+  // Text of question i as question (kQuestionSide) or expected answer (other);
   // empty for an index outside the running quiz.
   std::string AnswerText(std::int32_t i, std::uint8_t selector) const;
   // Loads the program's RTF document for `text` into a rich-text display.

@@ -19,10 +19,11 @@ void CheckKanaRoundTrip(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return;
   constexpr char32_t kFirstKana = 0x3041;
   constexpr char32_t kLastKana = 0x30FA;
-  const char32_t kana = kFirstKana + ((data[0] << 8 | data[1]) % (kLastKana - kFirstKana + 1));
+  const auto bytes = static_cast<char32_t>(data[0] << 8 | data[1]);
+  const char32_t kana = kFirstKana + bytes % (kLastKana - kFirstKana + 1);
   const std::int32_t police = data[2] & 1 ? torakuni::kMincho : torakuni::kGothic;
   const std::string text = "\\u" + std::to_string(static_cast<std::uint32_t>(kana)) + "?";
-  const auto doc = torakuni::ParseRtf(torakuni::BuildRtfDocument(police, text, 1, 40));
+  const auto doc = torakuni::ParseRtf(torakuni::BuildRtfDocument(police, text, torakuni::kJapaneseCharsetSelector, 40));
   std::u32string plain = doc.PlainText();
   while (!plain.empty() && plain.back() == U'\n') plain.pop_back();
   if (plain != std::u32string(1, kana)) std::abort();

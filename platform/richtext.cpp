@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "core/rtf.h"
+#include "platform/fixed_window.h"
 
 namespace torakuni {
 
@@ -110,9 +111,7 @@ RichTextDisplay::RichTextDisplay(QWidget* parent)
   document_->setDocumentMargin(kDocumentMargin);
   document_->setDefaultFont(font());
 
-  QPalette face = palette();
-  face.setColor(QPalette::Base, face.color(QPalette::Button));
-  setPalette(face);
+  PaintBackground(this, QPalette::Button);
 }
 
 RichTextDisplay::~RichTextDisplay() = default;

@@ -121,7 +121,7 @@ TEST_F(FileRoutines, CreateModeCreatesAMissingFile) {
 
 TEST_F(FileRoutines, OtherModesOpenAnExistingFileUntouched) {
   WriteFile(Path("keep.ini"), "content");
-  for (std::uint8_t mode : {0, 1, 3, 255}) {
+  for (std::uint8_t mode : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{3}, std::uint8_t{255}}) {
     const FileHandle handle = OpenCheckedFile(Path("keep.ini"), mode, "C");
     ASSERT_NE(handle, kInvalidHandle);
     CloseFileHandle(handle);

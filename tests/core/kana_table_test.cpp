@@ -155,7 +155,7 @@ TEST(KanaTable, FilledCellsHoldTheirThreeTexts) {
   ASSERT_EQ(kExpected.size(), static_cast<std::size_t>(kKanaCount));
   for (const ExpectedCell& e : kExpected) {
     SCOPED_TRACE(testing::Message() << "row " << e.row << " col " << e.col);
-    const KanaCell& cell = grid[e.row][e.col];
+    const KanaCell& cell = CellAt(grid, e.row, e.col);
     EXPECT_EQ(cell.roumaji, e.roumaji);
     EXPECT_EQ(cell.hiragana, e.hiragana);
     EXPECT_EQ(cell.katakana, e.katakana);
@@ -173,9 +173,9 @@ TEST(KanaTable, TheOther24CellsAreEmpty) {
       if (filled.count({r, c}) != 0) continue;
       SCOPED_TRACE(testing::Message() << "row " << r << " col " << c);
       ++empty;
-      EXPECT_FALSE(grid[r][c].HasKana());
-      EXPECT_EQ(grid[r][c].hiragana, "");
-      EXPECT_EQ(grid[r][c].katakana, "");
+      EXPECT_FALSE(CellAt(grid, r, c).HasKana());
+      EXPECT_EQ(CellAt(grid, r, c).hiragana, "");
+      EXPECT_EQ(CellAt(grid, r, c).katakana, "");
     }
   }
   EXPECT_EQ(empty, 24);
@@ -252,7 +252,7 @@ TEST(KanaTable, SelectionCaptions) {
     SCOPED_TRACE(testing::Message() << c.row << "," << c.col);
     EXPECT_EQ(SelectionCaption(c.row, c.col), c.caption);
     if (c.roumaji != nullptr) {
-      EXPECT_EQ(grid[c.row][c.col].roumaji, c.roumaji);
+      EXPECT_EQ(CellAt(grid, c.row, c.col).roumaji, c.roumaji);
     }
   }
 }

@@ -29,7 +29,7 @@ std::set<std::pair<int, int>> DrawnCells(const KanaGrid& grid) {
   std::set<std::pair<int, int>> drawn;
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kCols; ++c)
-      if (grid[r][c].drawn != 0) drawn.insert({r, c});
+      if (CellAt(grid, r, c).drawn != 0) drawn.insert({r, c});
   return drawn;
 }
 
@@ -140,7 +140,7 @@ void ExpectValidDraw(const KanaGrid& grid, const std::vector<QuizItem>& items,
   for (const QuizItem& item : items) {
     ASSERT_LT(item.row, kRows);
     ASSERT_LT(item.col, kCols);
-    EXPECT_TRUE(grid[item.row][item.col].HasKana());
+    EXPECT_TRUE(CellAt(grid, item.row, item.col).HasKana());
     EXPECT_TRUE(asked.insert({item.row, item.col}).second) << "asked twice";
     if (settings.Alphabet == kBothAlphabets) {
       EXPECT_TRUE(item.alphabet == kHiragana || item.alphabet == kKatakana);

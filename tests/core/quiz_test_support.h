@@ -43,7 +43,7 @@ class ScriptedRandom final : public RandomSource {
 inline KanaGrid GridWith(std::initializer_list<std::pair<int, int>> selected) {
   KanaGrid grid;
   FillKanaTexts(grid);
-  for (auto [r, c] : selected) grid[r][c].selected = 1;
+  for (auto [r, c] : selected) CellAt(grid, r, c).selected = 1;
   return grid;
 }
 
@@ -62,7 +62,7 @@ inline std::vector<QuizItem> ItemsInOrder(const KanaGrid& grid, int count,
   std::vector<QuizItem> items;
   for (int r = 0; r < kRows && static_cast<int>(items.size()) < count; ++r)
     for (int c = 0; c < kCols && static_cast<int>(items.size()) < count; ++c)
-      if (grid[r][c].HasKana()) {
+      if (CellAt(grid, r, c).HasKana()) {
         QuizItem item;
         item.row = static_cast<std::uint8_t>(r);
         item.col = static_cast<std::uint8_t>(c);

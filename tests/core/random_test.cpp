@@ -47,7 +47,7 @@ TEST(ProgramRandom, RandomBelowUsesTheProgramGenerator) {
   std::vector<std::int32_t> first;
   for (int i = 0; i < 10; ++i) first.push_back(RandomBelow(50));
   ProgramRandom().Seed(99);
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(RandomBelow(50), first[i]);
+  for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(RandomBelow(50), first[i]);
   EXPECT_EQ(RandomBelow(0), 0);
   SeedRandom();
   const std::int32_t v = RandomBelow(10);

@@ -113,7 +113,7 @@ TEST_F(Settings, SaveThenLoadGivesTheSameSettingsAndSelection) {
   saved.NbKanas = 4;
   EXPECT_EQ(loaded_, saved);
   for (int r = 0; r < kRows; ++r)
-    for (int c = 0; c < kCols; ++c) EXPECT_EQ(loadedGrid_[r][c].selected, grid[r][c].selected);
+    for (int c = 0; c < kCols; ++c) EXPECT_EQ(CellAt(loadedGrid_, r, c).selected, CellAt(grid, r, c).selected);
 
   // Deselecting a cell removes its key.
   grid[0][0].selected = 0;
@@ -191,10 +191,10 @@ TEST_F(Settings, HandEditedFiles) {
     EXPECT_EQ(Load(Ini()), 0);
     EXPECT_EQ(loaded_, c.expected);
     KanaGrid expectedGrid = FilledGrid();
-    for (auto [r, c2] : c.selected) expectedGrid[r][c2].selected = 1;
+    for (auto [r, c2] : c.selected) CellAt(expectedGrid, r, c2).selected = 1;
     for (int r = 0; r < kRows; ++r)
       for (int col = 0; col < kCols; ++col)
-        EXPECT_EQ(loadedGrid_[r][col].selected, expectedGrid[r][col].selected) << r << "," << col;
+        EXPECT_EQ(CellAt(loadedGrid_, r, col).selected, CellAt(expectedGrid, r, col).selected) << r << "," << col;
   }
   EXPECT_TRUE(boxes_.empty());
 }

@@ -77,7 +77,7 @@ inline std::unique_ptr<ModalWatcher> DismissNextBox(BoxSeen& seen, QWidget* skip
 // A temporary folder with the path of a settings file inside it.
 struct TempSettings {
   QTemporaryDir dir;
-  std::string path() const { return (dir.path() + "/torakuni.ini").toStdString(); }
+  std::string path() const { return (dir.path() + QStringLiteral("/torakuni.ini")).toStdString(); }
   // Writes the settings file; false when it could not be written.
   bool write(const QByteArray& text) const {
     QFile f(QString::fromStdString(path()));

@@ -40,7 +40,7 @@ inline std::vector<Cell> FirstKanaCells(int n) {
   std::vector<Cell> cells;
   for (int r = 0; r < kRows && static_cast<int>(cells.size()) < n; ++r) {
     for (int c = 0; c < kCols && static_cast<int>(cells.size()) < n; ++c) {
-      if (grid[r][c].HasKana()) cells.emplace_back(r, c);
+      if (CellAt(grid, r, c).HasKana()) cells.emplace_back(r, c);
     }
   }
   return cells;

@@ -21,7 +21,7 @@ namespace torakuni::testing {
 inline std::pair<int, int> CellOf(const KanaGrid& grid, std::string_view roumaji) {
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kCols; ++c)
-      if (grid[r][c].roumaji == roumaji) return {r, c};
+      if (CellAt(grid, r, c).roumaji == roumaji) return {r, c};
   throw std::invalid_argument("no cell for " + std::string(roumaji));
 }
 
@@ -33,7 +33,7 @@ inline void Configure(TFrmMain& main, QuizSettings settings,
     for (auto& cell : row) cell.selected = 0;
   for (const auto& text : roumaji) {
     const auto [r, c] = CellOf(main.KanaTable, text);
-    main.KanaTable[r][c].selected = 1;
+    CellAt(main.KanaTable, r, c).selected = 1;
   }
   settings.NbKanas = static_cast<std::int32_t>(roumaji.size());
   main.QuizSettings = settings;
@@ -73,7 +73,7 @@ inline void PutQuiz(TFrmMain& main, std::vector<QuizItem> items,
 
 inline const KanaCell& CellOfItem(const TFrmMain& main, std::size_t i) {
   const QuizItem& item = main.Items.at(i);
-  return main.KanaTable[item.row][item.col];
+  return CellAt(main.KanaTable, item.row, item.col);
 }
 
 inline std::string RoumajiOf(const TFrmMain& main, std::size_t i) {
@@ -83,7 +83,7 @@ inline std::string RoumajiOf(const TFrmMain& main, std::size_t i) {
 // A row of the wrong answers: the given text padded to 4 characters, "| ",
 // the expected text.
 inline QString WrongRow(const QString& given, const QString& expected) {
-  return given.leftJustified(4, u' ') + "| " + expected;
+  return given.leftJustified(4, u' ') + QStringLiteral("| ") + expected;
 }
 
 }  // namespace torakuni::testing

@@ -21,6 +21,8 @@
 #include "platform/application.h"
 #include "platform/fonts.h"
 
+using namespace Qt::StringLiterals;
+
 using torakuni::QuizSettings;
 using torakuni::testing::BoxSeen;
 using torakuni::testing::DismissNextBox;
@@ -50,13 +52,13 @@ QuizSettings Block(int alphabet, int sens, int aff, int police, int mode, int ni
 // Everything the learner can see and change, as one comparable text.
 QString Snapshot(const Tfrm_config& d) {
   auto t = [](const QAbstractButton* b) {
-    return QString(b->isChecked() ? "x" : "-") + (b->isEnabled() ? "" : "d");
+    return (b->isChecked() ? u"x"_s : u"-"_s) + (b->isEnabled() ? u""_s : u"d"_s);
   };
   return QStringList{t(d.CbHira), t(d.CbKata), t(d.RdbRoukana), t(d.RdbKanarou),
                      t(d.RdbModeLibre), t(d.RdbModeExam), t(d.RdbModeExamChrono),
                      t(d.RdbFacile), t(d.RdbDifficile), t(d.RdbPoliceClair),
-                     t(d.RdbPoliceStyle), "[" + d.EdAff->text() + "]"}
-      .join(' ');
+                     t(d.RdbPoliceStyle), u"["_s + d.EdAff->text() + u"]"_s}
+      .join(u' ');
 }
 
 // Shows the dialog modally and runs `script` once it is up; ends the display
@@ -126,12 +128,12 @@ class TestConfig : public QObject {
     QCOMPARE(dialog.BtnOk->text(), QStringLiteral("&Ok"));
     QCOMPARE(dialog.BtnTable->text(), QStringLiteral("&Table Kana"));
     // One character typed at most, but a longer text from the block stays whole.
-    QTest::keyClicks(dialog.EdAff, "23");
+    QTest::keyClicks(dialog.EdAff, u"23"_s);
     QCOMPARE(dialog.EdAff->text(), QStringLiteral("5"));
     dialog.EdAff->clear();
-    QTest::keyClicks(dialog.EdAff, "23");
+    QTest::keyClicks(dialog.EdAff, u"23"_s);
     QCOMPARE(dialog.EdAff->text(), QStringLiteral("2"));
-    dialog.EdAff->setText("5");
+    dialog.EdAff->setText(u"5"_s);
     QCOMPARE(dialog.RdbModeExamChrono->text(), QStringLiteral("Examen chronométré"));
     QCOMPARE(dialog.LblAff->text(), QStringLiteral("Nb caractères : "));
     QCOMPARE(dialog.RdbDifficile->parentWidget(), dialog.Panel1);
@@ -161,7 +163,7 @@ class TestConfig : public QObject {
     Tfrm_config dialog;
     for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
       if (qobject_cast<QPushButton*>(button) != nullptr) {
-        const int text = button->fontMetrics().horizontalAdvance(button->text().remove('&'));
+        const int text = button->fontMetrics().horizontalAdvance(button->text().remove(u'&'));
         QVERIFY2(text + 8 <= button->width(), qPrintable(button->objectName()));
         continue;
       }
@@ -187,12 +189,12 @@ class TestConfig : public QObject {
 
   void radioHandlers() {
     Tfrm_config dialog;
-    dialog.EdAff->setText("3");
+    dialog.EdAff->setText(u"3"_s);
     dialog.RdbRoukana->click();  // already ticked: nothing runs
     QCOMPARE(dialog.EdAff->text(), QStringLiteral("3"));
     dialog.RdbKanarou->click();
     QCOMPARE(dialog.EdAff->text(), QStringLiteral("5"));
-    dialog.EdAff->setText("2");
+    dialog.EdAff->setText(u"2"_s);
     dialog.RdbRoukana->setChecked(true);  // ticked by the program
     QCOMPARE(dialog.EdAff->text(), QStringLiteral("1"));
 
@@ -305,7 +307,7 @@ class TestConfig : public QObject {
     bool open = false;
     BoxSeen seen;
     RunModal(dialog, [&] {
-      dialog.EdAff->setText("x");
+      dialog.EdAff->setText(u"x"_s);
       seen = TryClose(dialog, [&] { dialog.BtnOk->click(); });
       open = dialog.isVisible();
     });
@@ -329,10 +331,10 @@ class TestConfig : public QObject {
   void everyCloseStoresTheSameBlock() {
     QFETCH(QString, how);
     auto closeBy = [&](Tfrm_config& dialog) {
-      if (how == "ok") dialog.BtnOk->click();
-      else if (how == "enter") QTest::keyClick(dialog.EdAff, Qt::Key_Return);
-      else if (how == "close") dialog.close();
-      else if (how == "window") dialog.windowHandle()->close();
+      if (how == u"ok"_s) dialog.BtnOk->click();
+      else if (how == u"enter"_s) QTest::keyClick(dialog.EdAff, Qt::Key_Return);
+      else if (how == u"close"_s) dialog.close();
+      else if (how == u"window"_s) dialog.windowHandle()->close();
       else QTest::keyClick(dialog.EdAff, Qt::Key_Escape);
     };
 
@@ -345,7 +347,7 @@ class TestConfig : public QObject {
       dialog.RdbModeExamChrono->setChecked(true);
       dialog.RdbDifficile->setChecked(true);
       dialog.RdbPoliceStyle->setChecked(true);
-      dialog.EdAff->setText("3");
+      dialog.EdAff->setText(u"3"_s);
       closeBy(dialog);
     });
     QCOMPARE(result, int(QDialog::Accepted));
@@ -360,7 +362,7 @@ class TestConfig : public QObject {
     bool open = false;
     RunModal(refused, [&] {
       refused.RdbRoukana->setChecked(true);
-      refused.EdAff->setText("2");
+      refused.EdAff->setText(u"2"_s);
       seen = TryClose(refused, [&] { closeBy(refused); });
       open = refused.isVisible();
     });
@@ -390,10 +392,10 @@ class TestConfig : public QObject {
     Tfrm_config dialog;
     dialog.QuizSettings = received;
     const int result = RunModal(dialog, [&] {
-      for (const QString& action : actions.split(' ', Qt::SkipEmptyParts)) {
-        if (action == "difficile") dialog.RdbDifficile->click();
-        if (action == "libre") dialog.RdbModeLibre->click();
-        if (action == "roukana") dialog.RdbRoukana->click();
+      for (const QString& action : actions.split(u' ', Qt::SkipEmptyParts)) {
+        if (action == u"difficile"_s) dialog.RdbDifficile->click();
+        if (action == u"libre"_s) dialog.RdbModeLibre->click();
+        if (action == u"roukana"_s) dialog.RdbRoukana->click();
       }
       dialog.BtnOk->click();
     });
@@ -411,13 +413,13 @@ class TestConfig : public QObject {
     QString before, after;
     RunModal(dialog, [&] {
       dialog.CbKata->setChecked(true);  // would be undone by a second FormActivate
-      dialog.EdAff->setText("4");
+      dialog.EdAff->setText(u"4"_s);
       before = Snapshot(dialog);
       ModalWatcher inTable(
           [&](QWidget* w) {
             tableShown = (w == frm_table && frm_table != nullptr);
-            w->findChild<QPushButton*>("BtnTout")->click();  // all ticked: untick all
-            w->findChild<QPushButton*>("btn_valid")->click();
+            w->findChild<QPushButton*>(u"BtnTout"_s)->click();  // all ticked: untick all
+            w->findChild<QPushButton*>(u"btn_valid"_s)->click();
           },
           &dialog);
       dialog.BtnTable->click();
@@ -463,12 +465,13 @@ class TestConfig : public QObject {
 
     QFile file(QString::fromStdString(settings_.path()));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QStringList lines = QString::fromUtf8(file.readAll()).remove('\r').split('\n');
+    QStringList lines = QString::fromUtf8(file.readAll()).remove(u'\r').split(u'\n');
     lines.removeAll(QString());
-    const QStringList written = {"[Param]",      "Alphabet=75",  "Mode=31",      "Aff=3",
-                                 "Niveau=6",     "Police=20",    "Sens=11",      "Table0100=ka",
-                                 "Table0101=ki", "Table0102=ku", "Table0103=ke", "Table0104=ko",
-                                 "Table0105=kya", "Table0106=kyu", "Table0107=kyo"};
+    const QStringList written = {
+        u"[Param]"_s,      u"Alphabet=75"_s,  u"Mode=31"_s,      u"Aff=3"_s,
+        u"Niveau=6"_s,     u"Police=20"_s,    u"Sens=11"_s,      u"Table0100=ka"_s,
+        u"Table0101=ki"_s, u"Table0102=ku"_s, u"Table0103=ke"_s, u"Table0104=ko"_s,
+        u"Table0105=kya"_s, u"Table0106=kyu"_s, u"Table0107=kyo"_s};
     QCOMPARE(lines, written);
   }
 

@@ -16,6 +16,8 @@
 #include "platform/fonts.h"
 #include "platform/richtext.h"
 
+using namespace Qt::StringLiterals;
+
 using torakuni::QuizSettings;
 using namespace torakuni::testing;
 
@@ -48,7 +50,7 @@ std::unique_ptr<ModalWatcher> ReadResults(ResultsSeen& seen, bool fermer = true)
     seen.grade = dialog->LblGrade->text();
     for (int i = 0; i < dialog->LBReponses->count(); ++i) {
       seen.rows << dialog->LBReponses->item(i)->text();
-      seen.rowItems.push_back(dialog->RowItem[i]);
+      seen.rowItems.push_back(dialog->RowItem[static_cast<std::size_t>(i)]);
     }
     seen.chrono = FrmMain->LblChrono->text();
     if (fermer)
@@ -108,7 +110,8 @@ class ExamsTest : public QObject {
   int SlotOf(int question, bool right) const {
     const auto& item = main_->Items.at(static_cast<std::size_t>(question));
     for (int s = 0; s < 4; ++s) {
-      const bool own = item.choices[s][0] == item.row && item.choices[s][1] == item.col;
+      const auto& choice = item.choices[static_cast<std::size_t>(s)];
+      const bool own = choice[0] == item.row && choice[1] == item.col;
       if (own == right) return s;
     }
     return -1;
@@ -123,7 +126,7 @@ class ExamsTest : public QObject {
   void VerifyIdle() {
     QVERIFY(main_->Items.empty());
     QVERIFY(main_->Answers.empty());
-    QCOMPARE(main_->LblInfo->text(), QString("0/%1").arg(main_->QuizSettings.NbKanas));
+    QCOMPARE(main_->LblInfo->text(), u"0/%1"_s.arg(main_->QuizSettings.NbKanas));
     QCOMPARE(main_->DefaultButton(), main_->BtnLancer);
   }
 
@@ -157,10 +160,10 @@ class ExamsTest : public QObject {
     QVERIFY(seen.seen);
     QVERIFY(seen.wasCurrent);
     QCOMPARE(seen.percent, 7 * 100 / 12);
-    QCOMPARE(seen.score, QString("Score: 58% (7/12)"));
-    QCOMPARE(seen.grade, QString("7. Epoque Muromachi"));
-    QCOMPARE(seen.rows, (QStringList{WrongRow("xx", Q(R(1))), WrongRow("", Q(R(7))),
-                                     WrongRow("", Q(R(8))), WrongRow("", Q(R(9))),
+    QCOMPARE(seen.score, u"Score: 58% (7/12)"_s);
+    QCOMPARE(seen.grade, u"7. Epoque Muromachi"_s);
+    QCOMPARE(seen.rows, (QStringList{WrongRow(u"xx"_s, Q(R(1))), WrongRow(u""_s, Q(R(7))),
+                                     WrongRow(u""_s, Q(R(8))), WrongRow(u""_s, Q(R(9))),
                                      WrongRow(Q(capital), Q(R(11)))}));
     QCOMPARE(seen.rowItems, (std::vector<std::int16_t>{1, 7, 8, 9, 11}));
     QCOMPARE(FrmResults, nullptr);
@@ -187,8 +190,8 @@ class ExamsTest : public QObject {
     const auto watcher = ReadResults(seen, false);
     ClickChoice(SlotOf(5, true));
     QVERIFY(seen.seen);
-    QCOMPARE(seen.score, QString("Score: 83% (5/6)"));
-    QCOMPARE(seen.grade, QString("4. Epoque Meiji"));
+    QCOMPARE(seen.score, u"Score: 83% (5/6)"_s);
+    QCOMPARE(seen.grade, u"4. Epoque Meiji"_s);
     QCOMPARE(seen.rows, QStringList{WrongRow(Q(wrongGiven), Q(R(2)))});
     QCOMPARE(seen.rowItems, std::vector<std::int16_t>{2});
     // Closed by its frame: the finished quiz stays, "&Vérifier" disabled.
@@ -202,34 +205,34 @@ class ExamsTest : public QObject {
     const auto second = ReadResults(again);
     ClickChoice(SlotOf(5, true));
     QVERIFY(again.seen);
-    QCOMPARE(again.score, QString("Score: 100% (6/6)"));
+    QCOMPARE(again.score, u"Score: 100% (6/6)"_s);
     QCOMPARE(again.rows, seen.rows);
     VerifyIdle();
   }
 
   void timedClockSequenceAndPoints() {
     Start(torakuni::kKanaToRoumaji, torakuni::kTimedExamMode, 5, 12);
-    QCOMPARE(main_->LblChrono->text(), QString("35"));
+    QCOMPARE(main_->LblChrono->text(), u"35"_s);
     // Page of 5 with 28 s left: 4 points; with 22 s left: 3; page of 2 with
     // 13 s left: 2. Every answer is right.
     Ticks(7);
-    QCOMPARE(main_->LblChrono->text(), QString("28"));
+    QCOMPARE(main_->LblChrono->text(), u"28"_s);
     TypeAndEnter(Words(0, 5));
     QCOMPARE(main_->ChronoScore, 4);
-    QCOMPARE(main_->LblChrono->text(), QString("35"));
+    QCOMPARE(main_->LblChrono->text(), u"35"_s);
     Ticks(13);
     TypeAndEnter(Words(5, 10));
     QCOMPARE(main_->ChronoScore, 7);
-    QCOMPARE(main_->LblChrono->text(), QString("14"));
+    QCOMPARE(main_->LblChrono->text(), u"14"_s);
     Ticks(1);
     ResultsSeen seen;
     const auto watcher = ReadResults(seen);
     TypeAndEnter(Words(10, 12));
     QVERIFY(seen.seen);
-    QCOMPARE(seen.chrono, QString("0"));
+    QCOMPARE(seen.chrono, u"0"_s);
     QCOMPARE(seen.percent, 9 * 100 / 12);
-    QCOMPARE(seen.score, QString("Score: 75% (12/12)"));
-    QCOMPARE(seen.grade, QString("5. Epoque Edo"));
+    QCOMPARE(seen.score, u"Score: 75% (12/12)"_s);
+    QCOMPARE(seen.grade, u"5. Epoque Edo"_s);
     QVERIFY(seen.rows.isEmpty());
     VerifyIdle();
   }
@@ -239,13 +242,13 @@ class ExamsTest : public QObject {
     QTest::keyClicks(main_->EdSaisie, Q(Words(0, 2) + " zz"));
     Ticks(34);
     QCOMPARE(main_->Position, 5);
-    QCOMPARE(main_->LblChrono->text(), QString("1"));
+    QCOMPARE(main_->LblChrono->text(), u"1"_s);
     Ticks(1);
     // Marked with R = 0: no points, the right words still count.
     QCOMPARE(main_->Correct, 2);
     QCOMPARE(main_->ChronoScore, 0);
     QCOMPARE(main_->Position, 10);
-    QCOMPARE(main_->LblChrono->text(), QString("35"));
+    QCOMPARE(main_->LblChrono->text(), u"35"_s);
     QVERIFY(main_->EdSaisie->text().isEmpty());
     QCOMPARE(main_->Answers[1].given, R(1));
     QCOMPARE(main_->Answers[2].given, std::string("zz"));
@@ -255,17 +258,17 @@ class ExamsTest : public QObject {
 
   void timedQuestionRunsOut() {
     Start(torakuni::kRoumajiToKana, torakuni::kTimedExamMode, 1, 5, torakuni::kHard);
-    QCOMPARE(main_->LblChrono->text(), QString("3"));
+    QCOMPARE(main_->LblChrono->text(), u"3"_s);
     Ticks(3);
     QCOMPARE(main_->Answers[0].given, std::string());
     QCOMPARE(main_->Answers[0].expected, R(0));
     QCOMPARE(main_->Correct, 0);
     QCOMPARE(main_->Position, 2);
-    QCOMPARE(main_->LblChrono->text(), QString("3"));
+    QCOMPARE(main_->LblChrono->text(), u"3"_s);
     Ticks(1);
     ClickChoice(SlotOf(1, true));
     QCOMPARE(main_->Correct, 1);
-    QCOMPARE(main_->LblChrono->text(), QString("3"));
+    QCOMPARE(main_->LblChrono->text(), u"3"_s);
     QCOMPARE(main_->ChronoScore, 0);
   }
 
@@ -273,10 +276,10 @@ class ExamsTest : public QObject {
     Start(torakuni::kKanaToRoumaji, torakuni::kFreeMode, 3, 6);
     const QString page = main_->LblAff->PlainText();
     TypeAndEnter(Words(0, 2) + " xx");
-    QCOMPARE(main_->LblScore->text(), QString("2"));
+    QCOMPARE(main_->LblScore->text(), u"2"_s);
     QCOMPARE(main_->Correct, 2);
     QTest::keyClick(main_->EdSaisie, Qt::Key_Return);
-    QCOMPARE(main_->LblScore->text(), QString("2"));
+    QCOMPARE(main_->LblScore->text(), u"2"_s);
     QCOMPARE(main_->Correct, 4);
     QCOMPARE(main_->PageStart, 0);
     QCOMPARE(main_->Position, 3);
@@ -297,8 +300,8 @@ class ExamsTest : public QObject {
     const auto watcher = ReadResults(seen);
     TypeAndEnter(Words(2, 4));
     QVERIFY(seen.seen);
-    QCOMPARE(seen.score, QString("Score: 150% (6/4)"));
-    QCOMPARE(seen.grade, QString("1. Epoque Heisei"));
+    QCOMPARE(seen.score, u"Score: 150% (6/4)"_s);
+    QCOMPARE(seen.grade, u"1. Epoque Heisei"_s);
     QVERIFY(seen.rows.isEmpty());
   }
 

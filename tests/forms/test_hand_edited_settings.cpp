@@ -25,6 +25,8 @@
 #include "platform/fonts.h"
 #include "tests/forms/gui_test_support.h"
 
+using namespace Qt::StringLiterals;
+
 using torakuni::testing::BoxSeen;
 using torakuni::testing::DismissNextBox;
 using torakuni::testing::ModalWatcher;
@@ -63,10 +65,11 @@ QByteArray Row(int row, int count) {
   torakuni::FillKanaTexts(grid);
   QByteArray lines;
   for (int c = 0; c < count && c < torakuni::kCols; ++c) {
-    if (!grid[row][c].HasKana()) continue;
+    const torakuni::KanaCell& cell = torakuni::CellAt(grid, row, c);
+    if (!cell.HasKana()) continue;
     lines += QByteArray("Table") + QByteArray::number(row).rightJustified(2, '0') +
              QByteArray::number(c).rightJustified(2, '0') + "=" +
-             QByteArray::fromStdString(grid[row][c].roumaji) + "\r\n";
+             QByteArray::fromStdString(cell.roumaji) + "\r\n";
   }
   return lines;
 }
@@ -183,18 +186,18 @@ void HandEditedSettingsTest::wholeRun() {
 
 void HandEditedSettingsTest::CheckIdleLabels(const TFrmMain& w) {
   for (const QLabel* label : w.findChildren<QLabel*>()) {
-    QVERIFY2(IsClean(label->text()), qPrintable(label->objectName() + ": " + label->text()));
+    QVERIFY2(IsClean(label->text()), qPrintable(label->objectName() + u": "_s + label->text()));
   }
   const auto& s = w.QuizSettings;
-  QVERIFY2(QStringList({"Hiragana", "Katakana", "Hira+Kata"}).contains(w.LblAlphabet->text()),
+  QVERIFY2(QStringList({u"Hiragana"_s, u"Katakana"_s, u"Hira+Kata"_s}).contains(w.LblAlphabet->text()),
            qPrintable(w.LblAlphabet->text()));
-  QVERIFY2(QStringList({"Roumajis --> Kanas", "Kanas --> Roumajis"}).contains(w.LblSens->text()),
+  QVERIFY2(QStringList({u"Roumajis --> Kanas"_s, u"Kanas --> Roumajis"_s}).contains(w.LblSens->text()),
            qPrintable(w.LblSens->text()));
-  QCOMPARE(w.LblPolice->text(), s.Police == torakuni::kGothic ? QString("Gothic") : QString("Mincho"));
-  QVERIFY2(QStringList({"Libre", "Examen", "Examen chronom."}).contains(w.LblCtrl->text()),
+  QCOMPARE(w.LblPolice->text(), s.Police == torakuni::kGothic ? u"Gothic"_s : u"Mincho"_s);
+  QVERIFY2(QStringList({u"Libre"_s, u"Examen"_s, u"Examen chronom."_s}).contains(w.LblCtrl->text()),
            qPrintable(w.LblCtrl->text()));
   QCOMPARE(w.LblNbCarAff->text(), QString::number(s.Aff));
-  QCOMPARE(w.LblInfo->text(), "0/" + QString::number(s.NbKanas));
+  QCOMPARE(w.LblInfo->text(), u"0/"_s + QString::number(s.NbKanas));
   QCOMPARE(s.NbKanas, torakuni::CountSelected(w.KanaTable));
   QVERIFY(w.Items.empty());
   QVERIFY(w.BtnLancer->isEnabled());
@@ -210,11 +213,11 @@ void HandEditedSettingsTest::StartQuiz(TFrmMain& w) {
     w.BtnLancer->click();
     QCoreApplication::processEvents();
   }
-  if (runnable) QVERIFY2(!w.Items.empty(), qPrintable("valid settings refused: " + box.text));
+  if (runnable) QVERIFY2(!w.Items.empty(), qPrintable(u"valid settings refused: "_s + box.text));
   if (box.seen) {
     QVERIFY2(!box.text.trimmed().isEmpty(), "a refusal without a message");
     QVERIFY2(IsClean(box.text), qPrintable(box.text));
-    QVERIFY2(w.Items.empty(), qPrintable("a quiz runs after the refusal: " + box.text));
+    QVERIFY2(w.Items.empty(), qPrintable(u"a quiz runs after the refusal: "_s + box.text));
     return;
   }
   if (w.Items.empty()) return;  // refused silently, as a disabled "&Lancer!" would
@@ -238,7 +241,7 @@ void HandEditedSettingsTest::RunQuiz(TFrmMain& w) {
         list->setCurrentRow(0);
         if (auto* r = qobject_cast<TFrmResults*>(dialog)) r->LBReponsesClick();
       }
-      if (auto* close = dialog->findChild<QAbstractButton*>("BtnClose")) close->click();
+      if (auto* close = dialog->findChild<QAbstractButton*>(u"BtnClose"_s)) close->click();
       if (dialog->isVisible()) dialog->close();
     }, &w);
     if (w.BtnNext->isVisible()) {
@@ -246,7 +249,7 @@ void HandEditedSettingsTest::RunQuiz(TFrmMain& w) {
       w.BtnRep->click();
       w.BtnNext->click();
     } else if (w.GpbSaisie->isEnabled() && w.BtnVerif->isEnabled()) {
-      w.EdSaisie->setText("a ka shi x");
+      w.EdSaisie->setText(u"a ka shi x"_s);
       w.BtnVerif->click();
     } else if (w.GpbSaisieK->isEnabled()) {
       w.LblRepK1MouseDown();
@@ -277,7 +280,7 @@ void HandEditedSettingsTest::ConfigureAndClose(TFrmMain& w) {
       if (!dialog->isVisible()) break;
       refusals << box.text;
       dialog->RdbKanarou->click();
-      dialog->EdAff->setText("3");
+      dialog->EdAff->setText(u"3"_s);
       if (!dialog->CbHira->isChecked() && !dialog->CbKata->isChecked()) dialog->CbHira->click();
       if (attempt > 0) {
         // The selection is empty: tick everything in the kana selection dialog.
@@ -296,7 +299,7 @@ void HandEditedSettingsTest::ConfigureAndClose(TFrmMain& w) {
   w.BtnConfig->click();
   QCoreApplication::processEvents();
   QVERIFY2(config.fired(), "the configuration dialog did not open");
-  QVERIFY2(closed, qPrintable("the configuration dialog would not close: " + refusals.join(" | ")));
+  QVERIFY2(closed, qPrintable(u"the configuration dialog would not close: "_s + refusals.join(u" | "_s)));
   for (const QString& refusal : refusals) {
     QVERIFY2(!refusal.trimmed().isEmpty() && IsClean(refusal), qPrintable(refusal));
   }

@@ -16,6 +16,8 @@
 #include "tests/forms/gui_test_support.h"
 #include "tests/forms/main_window_test_support.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace torakuni;
 using namespace torakuni::testing;
 
@@ -86,22 +88,22 @@ void TestMainWindow::controlsExistWithTheirParents_data() {
     const char* kind;
     QString parent;
   } controls[] = {
-      {"GroupBox1", "QGroupBox", form},     {"Label1", "QLabel", "GroupBox1"},
-      {"LblAlphabet", "QLabel", "GroupBox1"}, {"Label6", "QLabel", "GroupBox1"},
-      {"LblPolice", "QLabel", "GroupBox1"}, {"Label5", "QLabel", "GroupBox1"},
-      {"LblNbCarAff", "QLabel", "GroupBox1"}, {"Label2", "QLabel", "GroupBox1"},
-      {"LblSens", "QLabel", "GroupBox1"},   {"Label4", "QLabel", "GroupBox1"},
-      {"LblCtrl", "QLabel", "GroupBox1"},   {"GpbAff", "QGroupBox", form},
-      {"LblAff", "torakuni::RichTextDisplay", "GpbAff"},
-      {"LblInfo", "QLabel", "GpbAff"},      {"LblChrono", "QLabel", "GpbAff"},
+      {"GroupBox1", "QGroupBox", form},     {"Label1", "QLabel", u"GroupBox1"_s},
+      {"LblAlphabet", "QLabel", u"GroupBox1"_s}, {"Label6", "QLabel", u"GroupBox1"_s},
+      {"LblPolice", "QLabel", u"GroupBox1"_s}, {"Label5", "QLabel", u"GroupBox1"_s},
+      {"LblNbCarAff", "QLabel", u"GroupBox1"_s}, {"Label2", "QLabel", u"GroupBox1"_s},
+      {"LblSens", "QLabel", u"GroupBox1"_s},   {"Label4", "QLabel", u"GroupBox1"_s},
+      {"LblCtrl", "QLabel", u"GroupBox1"_s},   {"GpbAff", "QGroupBox", form},
+      {"LblAff", "torakuni::RichTextDisplay", u"GpbAff"_s},
+      {"LblInfo", "QLabel", u"GpbAff"_s},      {"LblChrono", "QLabel", u"GpbAff"_s},
       {"LblRep", "torakuni::RichTextDisplay", form},
-      {"GpbSaisie", "QGroupBox", form},     {"EdSaisie", "QLineEdit", "GpbSaisie"},
-      {"BtnVerif", "QPushButton", "GpbSaisie"}, {"LblScore", "QLabel", "GpbSaisie"},
+      {"GpbSaisie", "QGroupBox", form},     {"EdSaisie", "QLineEdit", u"GpbSaisie"_s},
+      {"BtnVerif", "QPushButton", u"GpbSaisie"_s}, {"LblScore", "QLabel", u"GpbSaisie"_s},
       {"GpbSaisieK", "QGroupBox", form},
-      {"LblRepK1", "torakuni::RichTextDisplay", "GpbSaisieK"},
-      {"LblRepK2", "torakuni::RichTextDisplay", "GpbSaisieK"},
-      {"LblRepK3", "torakuni::RichTextDisplay", "GpbSaisieK"},
-      {"LblRepK4", "torakuni::RichTextDisplay", "GpbSaisieK"},
+      {"LblRepK1", "torakuni::RichTextDisplay", u"GpbSaisieK"_s},
+      {"LblRepK2", "torakuni::RichTextDisplay", u"GpbSaisieK"_s},
+      {"LblRepK3", "torakuni::RichTextDisplay", u"GpbSaisieK"_s},
+      {"LblRepK4", "torakuni::RichTextDisplay", u"GpbSaisieK"_s},
       {"BtnLancer", "QPushButton", form},   {"BtnConfig", "QPushButton", form},
       {"BtnExit", "QPushButton", form},     {"BtnPrev", "QPushButton", form},
       {"BtnNext", "QPushButton", form},     {"BtnRep", "QPushButton", form},

@@ -15,6 +15,8 @@
 #include "tests/forms/gui_test_support.h"
 #include "tests/forms/main_window_test_support.h"
 
+using namespace Qt::StringLiterals;
+
 using namespace torakuni;
 using namespace torakuni::testing;
 
@@ -74,12 +76,12 @@ void TestQuizPages::pagingForward_data() {
   QTest::addColumn<int>("aff");
   QTest::addColumn<QStringList>("infos");       // LblInfo after each page
   QTest::addColumn<QList<bool>>("prevEnabled"); // BtnPrev after each page
-  QTest::newRow("10 by 3") << 10 << 3 << QStringList{"3/10", "6/10", "9/10", "10/10"}
+  QTest::newRow("10 by 3") << 10 << 3 << QStringList{u"3/10"_s, u"6/10"_s, u"9/10"_s, u"10/10"_s}
                            << QList<bool>{false, true, true, true};
-  QTest::newRow("4 by 3") << 4 << 3 << QStringList{"3/4", "4/4"} << QList<bool>{false, true};
-  QTest::newRow("one full page") << 5 << 5 << QStringList{"5/5"} << QList<bool>{false};
-  QTest::newRow("one short page") << 2 << 5 << QStringList{"2/2"} << QList<bool>{false};
-  QTest::newRow("one at a time") << 3 << 1 << QStringList{"1/3", "2/3", "3/3"}
+  QTest::newRow("4 by 3") << 4 << 3 << QStringList{u"3/4"_s, u"4/4"_s} << QList<bool>{false, true};
+  QTest::newRow("one full page") << 5 << 5 << QStringList{u"5/5"_s} << QList<bool>{false};
+  QTest::newRow("one short page") << 2 << 5 << QStringList{u"2/2"_s} << QList<bool>{false};
+  QTest::newRow("one at a time") << 3 << 1 << QStringList{u"1/3"_s, u"2/3"_s, u"3/3"_s}
                                  << QList<bool>{false, true, true};
 }
 
@@ -253,7 +255,7 @@ void TestQuizPages::scriptedDrawAsksTheScriptedCell() {
   w->BtnLancer->click();
   w->SetRandomSource(nullptr);
   QCOMPARE(w->Items.size(), std::size_t{kKanaCount});
-  QCOMPARE(Roumaji(*w, 0, 2), (QStringList{"ka", "shi"}));
+  QCOMPARE(Roumaji(*w, 0, 2), (QStringList{u"ka"_s, u"shi"_s}));
   QCOMPARE(w->LblAff->PlainText(), ShownKana(w->KanaTable[1][0].hiragana));
 }
 
@@ -329,7 +331,7 @@ void TestQuizPages::captionsFitAndPictures() {
     }
     for (auto* label : w->findChildren<QLabel*>()) {
       const int needed = label->fontMetrics().horizontalAdvance(label->text());
-      QVERIFY2(needed <= label->width(), qPrintable(label->objectName() + ": " + label->text()));
+      QVERIFY2(needed <= label->width(), qPrintable(label->objectName() + u": "_s + label->text()));
     }
     for (auto* button : w->findChildren<QPushButton*>()) {
       const int needed = button->fontMetrics().horizontalAdvance(Caption(button->text())) + 8;

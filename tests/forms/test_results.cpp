@@ -14,6 +14,8 @@
 #include "platform/fonts.h"
 #include "platform/richtext.h"
 
+using namespace Qt::StringLiterals;
+
 using torakuni::AnswerRecord;
 using torakuni::QuizItem;
 using namespace torakuni::testing;
@@ -124,13 +126,13 @@ class ResultsTest : public QObject {
 
   void designAndFonts() {
     const auto dialog = ShowResults(1, 1, 1);
-    QCOMPARE(dialog->windowTitle(), QString("Résultats de l'examen"));
+    QCOMPARE(dialog->windowTitle(), u"Résultats de l'examen"_s);
     QCOMPARE(dialog->size(), QSize(415, 160));
     QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
     QVERIFY(!(dialog->windowFlags() & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(dialog->Label2->text(), QString(" E  |  R"));
-    QCOMPARE(dialog->Label1->text(), QString("Rang : "));
-    QCOMPARE(dialog->BtnClose->text(), QString("&Fermer"));
+    QCOMPARE(dialog->Label2->text(), u" E  |  R"_s);
+    QCOMPARE(dialog->Label1->text(), u"Rang : "_s);
+    QCOMPARE(dialog->BtnClose->text(), u"&Fermer"_s);
     QCOMPARE(dialog->LBReponses->selectionMode(), QAbstractItemView::SingleSelection);
     // The list and its heading share one fixed-pitch face.
     QVERIFY(QFontInfo(dialog->LBReponses->font()).fixedPitch());
@@ -152,18 +154,18 @@ class ResultsTest : public QObject {
     PutAnswers({"ka", "sha", "n", "a", "chi"}, {"ki", "shiya", "", "a", "ché"});
     const auto dialog = ShowResults(1, 1, 5);
     const QStringList rows = Rows(dialog->LBReponses);
-    QCOMPARE(rows, (QStringList{WrongRow("ki", "ka"), "shiya| sha", WrongRow("", "n"),
-                                WrongRow("ché", "chi")}));
+    QCOMPARE(rows, (QStringList{WrongRow(u"ki"_s, u"ka"_s), u"shiya| sha"_s, WrongRow(u""_s, u"n"_s),
+                                WrongRow(u"ché"_s, u"chi"_s)}));
     // Short given texts put the bar in the heading's column.
-    const qsizetype bar = dialog->Label2->text().indexOf('|');
-    for (const QString& row : {rows[0], rows[2], rows[3]}) QCOMPARE(row.indexOf('|'), bar);
+    const qsizetype bar = dialog->Label2->text().indexOf(u'|');
+    for (const QString& row : {rows[0], rows[2], rows[3]}) QCOMPARE(row.indexOf(u'|'), bar);
     // And at the same place on screen: the rows' text starts where the heading does.
     const QFontMetrics metrics(dialog->LBReponses->font());
     const QRect first = dialog->LBReponses->visualItemRect(dialog->LBReponses->item(0));
     const int rowLeft =
         dialog->LBReponses->viewport()->mapTo(dialog.get(), first.topLeft()).x();
-    QVERIFY2(qAbs(dialog->Label2->x() - rowLeft) <= 5 + metrics.horizontalAdvance(' ') / 2,
-             qPrintable(QString("heading at %1, rows at %2").arg(dialog->Label2->x()).arg(rowLeft)));
+    QVERIFY2(qAbs(dialog->Label2->x() - rowLeft) <= 5 + metrics.horizontalAdvance(u' ') / 2,
+             qPrintable(u"heading at %1, rows at %2"_s.arg(dialog->Label2->x()).arg(rowLeft)));
   }
 
   void rowsPointAtTheirQuestions_data() {
@@ -252,7 +254,7 @@ class ResultsTest : public QObject {
     QFETCH(bool, byEscape);
     PutAnswers(FirstKana(12), {"x"});
     main_->Position = 12;
-    main_->LblInfo->setText("12/12");
+    main_->LblInfo->setText(u"12/12"_s);
 
     TFrmResults dialog;
     dialog.Correct = 11;
@@ -276,12 +278,12 @@ class ResultsTest : public QObject {
     if (byFermer) {
       QVERIFY(main_->Items.empty());
       QVERIFY(main_->Answers.empty());
-      QCOMPARE(main_->LblInfo->text(), QString("0/12"));
+      QCOMPARE(main_->LblInfo->text(), u"0/12"_s);
     } else {
       // The finished quiz stays on screen.
       QCOMPARE(main_->Items.size(), std::size_t{12});
       QCOMPARE(main_->Answers.size(), std::size_t{12});
-      QCOMPARE(main_->LblInfo->text(), QString("12/12"));
+      QCOMPARE(main_->LblInfo->text(), u"12/12"_s);
     }
   }
 };

@@ -16,6 +16,8 @@
 #include "platform/application.h"
 #include "platform/fonts.h"
 
+using namespace Qt::StringLiterals;
+
 using torakuni::testing::ModalWatcher;
 using torakuni::testing::TempSettings;
 
@@ -32,7 +34,7 @@ QStringList ToggleNames() {
   for (int row = 1; row <= 16; ++row)
     if (row != 11) names << QStringLiteral("btn_lgn%1").arg(row);
   for (int col = 1; col <= 8; ++col) names << QStringLiteral("btn_col%1").arg(col);
-  names << "BtnBloc1" << "BtnBloc2" << "BtnBloc3" << "BtnBloc4" << "BtnTout";
+  names << u"BtnBloc1"_s << u"BtnBloc2"_s << u"BtnBloc3"_s << u"BtnBloc4"_s << u"BtnTout"_s;
   return names;
 }
 
@@ -129,15 +131,15 @@ class TestTable : public QObject {
     QCOMPARE(dialog.FindToggleButton(12, true)->text(), QStringLiteral("Lgn 12"));
     QCOMPARE(dialog.FindToggleButton(6, false)->geometry(), QRect(360, 8, 33, 17));
     QCOMPARE(dialog.FindToggleButton(5, false)->geometry(), QRect(288, 8, 33, 17));
-    QCOMPARE(Button(dialog, "BtnTout")->geometry(), QRect(8, 8, 43, 25));
-    QCOMPARE(Button(dialog, "BtnBloc4")->geometry(), QRect(416, 432, 33, 25));
-    QPushButton* valid = Button(dialog, "btn_valid");
+    QCOMPARE(Button(dialog, u"BtnTout"_s)->geometry(), QRect(8, 8, 43, 25));
+    QCOMPARE(Button(dialog, u"BtnBloc4"_s)->geometry(), QRect(416, 432, 33, 25));
+    QPushButton* valid = Button(dialog, u"btn_valid"_s);
     QCOMPARE(valid->text(), QStringLiteral("&Fermer"));
     QVERIFY(valid->isDefault());
     QCOMPARE(valid->geometry(), QRect(219, 472, 89, 25));
-    QCOMPARE(dialog.findChild<QFrame*>("Bevel3")->frameShadow(), QFrame::Sunken);
-    QCOMPARE(dialog.findChild<QFrame*>("Bevel1")->geometry(), QRect(344, 32, 177, 433));
-    QCOMPARE(dialog.findChild<QFrame*>("Bevel2")->frameShadow(), QFrame::Raised);
+    QCOMPARE(dialog.findChild<QFrame*>(u"Bevel3"_s)->frameShadow(), QFrame::Sunken);
+    QCOMPARE(dialog.findChild<QFrame*>(u"Bevel1"_s)->geometry(), QRect(344, 32, 177, 433));
+    QCOMPARE(dialog.findChild<QFrame*>(u"Bevel2"_s)->frameShadow(), QFrame::Raised);
   }
 
   // The flags shown, the captions they give, and BtnTout acting on them.
@@ -152,12 +154,12 @@ class TestTable : public QObject {
     Tfrm_table dialog;
     dialog.show();
     QCOMPARE(TickedBoxes(dialog).size(), allSet ? size_t{104} : size_t{0});
-    const QString before = allSet ? "Off" : "On";
+    const QString before = allSet ? u"Off"_s : u"On"_s;
     for (const QString& name : ToggleNames()) QCOMPARE(Caption(dialog, name), before);
 
-    Button(dialog, "BtnTout")->click();
+    Button(dialog, u"BtnTout"_s)->click();
     QCOMPARE(TickedBoxes(dialog).size(), allSet ? size_t{0} : size_t{104});
-    const QString after = allSet ? "On" : "Off";
+    const QString after = allSet ? u"On"_s : u"Off"_s;
     for (const QString& name : ToggleNames()) QCOMPARE(Caption(dialog, name), after);
     dialog.done(0);
   }
@@ -166,9 +168,9 @@ class TestTable : public QObject {
     main_->KanaTable[10][0].selected = 1;
     Tfrm_table dialog;
     dialog.show();
-    const QStringList off = {"btn_col1", "BtnBloc1", "BtnTout"};
+    const QStringList off = {u"btn_col1"_s, u"BtnBloc1"_s, u"BtnTout"_s};
     for (const QString& name : ToggleNames())
-      QCOMPARE(Caption(dialog, name), off.contains(name) ? QString("Off") : QString("On"));
+      QCOMPARE(Caption(dialog, name), off.contains(name) ? u"Off"_s : u"On"_s);
     dialog.done(0);
   }
 
@@ -208,15 +210,15 @@ class TestTable : public QObject {
       QVERIFY(cell.col >= firstCol && cell.col <= lastCol);
     }
     QCOMPARE(Caption(dialog, toggle), QStringLiteral("Off"));
-    QCOMPARE(Caption(dialog, "BtnTout"), QStringLiteral("Off"));
-    QCOMPARE(dialog.focusWidget(), Button(dialog, "btn_valid"));
+    QCOMPARE(Caption(dialog, u"BtnTout"_s), QStringLiteral("Off"));
+    QCOMPARE(dialog.focusWidget(), Button(dialog, u"btn_valid"_s));
     dialog.done(0);
   }
 
   void rowThreeKanaAreYaYuYo() {
     Tfrm_table dialog;
     dialog.show();
-    Button(dialog, "btn_lgn8")->click();
+    Button(dialog, u"btn_lgn8"_s)->click();
     const std::vector<Cell> expected = {{8, 1}, {8, 3}, {8, 5}};
     QVERIFY(TickedBoxes(dialog) == expected);
     QCOMPARE(dialog.FindCheckBox(8, 3)->text(), QStringLiteral("yu"));
@@ -228,13 +230,13 @@ class TestTable : public QObject {
     main_->KanaTable[2][2].selected = 1;  // "su", another row
     Tfrm_table dialog;
     dialog.show();
-    QCOMPARE(Caption(dialog, "btn_lgn2"), QStringLiteral("Off"));
-    Button(dialog, "btn_lgn2")->click();
+    QCOMPARE(Caption(dialog, u"btn_lgn2"_s), QStringLiteral("Off"));
+    Button(dialog, u"btn_lgn2"_s)->click();
     const std::vector<Cell> expected = {{3, 3}};
     QVERIFY(TickedBoxes(dialog) == expected);
-    QCOMPARE(Caption(dialog, "btn_lgn2"), QStringLiteral("On"));
-    QCOMPARE(Caption(dialog, "btn_col1"), QStringLiteral("On"));
-    QCOMPARE(Caption(dialog, "btn_col3"), QStringLiteral("Off"));
+    QCOMPARE(Caption(dialog, u"btn_lgn2"_s), QStringLiteral("On"));
+    QCOMPARE(Caption(dialog, u"btn_col1"_s), QStringLiteral("On"));
+    QCOMPARE(Caption(dialog, u"btn_col3"_s), QStringLiteral("Off"));
     dialog.done(0);
   }
 
@@ -244,11 +246,11 @@ class TestTable : public QObject {
     Tfrm_table dialog;
     dialog.show();
     dialog.FindCheckBox(1, 1)->click();
-    for (const char* name : {"btn_lgn1", "btn_col1", "BtnBloc1", "BtnTout"})
+    for (const QString& name : {u"btn_lgn1"_s, u"btn_col1"_s, u"BtnBloc1"_s, u"BtnTout"_s})
       QCOMPARE(Caption(dialog, name), QStringLiteral("On"));
-    Button(dialog, "btn_lgn1")->click();
+    Button(dialog, u"btn_lgn1"_s)->click();
     QCOMPARE(TickedBoxes(dialog).size(), size_t{5});
-    for (const char* name : {"btn_lgn1", "btn_col1", "BtnBloc1", "BtnTout"})
+    for (const QString& name : {u"btn_lgn1"_s, u"btn_col1"_s, u"BtnBloc1"_s, u"BtnTout"_s})
       QCOMPARE(Caption(dialog, name), QStringLiteral("Off"));
     dialog.done(0);
   }
@@ -269,13 +271,13 @@ class TestTable : public QObject {
     Tfrm_table dialog;
     bool stillOpen = true;
     ModalWatcher watcher([&](QWidget*) {
-      Button(dialog, "BtnTout")->click();       // untick everything
-      Button(dialog, "btn_lgn2")->click();      // then tick row 2
+      Button(dialog, u"BtnTout"_s)->click();       // untick everything
+      Button(dialog, u"btn_lgn2"_s)->click();      // then tick row 2
       dialog.FindCheckBox(16, 8)->click();      // and "pyo" by hand
-      if (how == "button") Button(dialog, "btn_valid")->click();
-      else if (how == "enter") QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Return);
-      else if (how == "close") dialog.close();
-      else if (how == "window") dialog.windowHandle()->close();
+      if (how == u"button"_s) Button(dialog, u"btn_valid"_s)->click();
+      else if (how == u"enter"_s) QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Return);
+      else if (how == u"close"_s) dialog.close();
+      else if (how == u"window"_s) dialog.windowHandle()->close();
       else QTest::keyClick(&dialog, Qt::Key_Escape);
       stillOpen = dialog.isVisible();
       if (stillOpen) dialog.done(-1);
@@ -285,7 +287,7 @@ class TestTable : public QObject {
     QVERIFY(!stillOpen);
     for (int r = 0; r < 16; ++r) {
       for (int c = 0; c < 8; ++c) {
-        const auto& cell = main_->KanaTable[r][c];
+        const auto& cell = torakuni::CellAt(main_->KanaTable, r, c);
         int expected = cell.HasKana() ? ((r == 1 || (r == 15 && c == 7)) ? 1 : 0) : 0;
         if (r == 0 && c == 6) expected = 1;  // never touched
         QCOMPARE(static_cast<int>(cell.selected), expected);
@@ -297,9 +299,9 @@ class TestTable : public QObject {
     main_->KanaTable[9][2].selected = 1;  // row "wa", no box
     Tfrm_table dialog;
     dialog.show();
-    QCOMPARE(Caption(dialog, "btn_lgn10"), QStringLiteral("On"));
-    Button(dialog, "BtnTout")->click();
-    Button(dialog, "BtnTout")->click();
+    QCOMPARE(Caption(dialog, u"btn_lgn10"_s), QStringLiteral("On"));
+    Button(dialog, u"BtnTout"_s)->click();
+    Button(dialog, u"BtnTout"_s)->click();
     dialog.close();
     QCOMPARE(static_cast<int>(main_->KanaTable[9][2].selected), 1);
     QCOMPARE(torakuni::CountSelected(main_->KanaTable), 1);

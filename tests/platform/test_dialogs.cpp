@@ -9,6 +9,8 @@
 #include "platform/dialogs.h"
 #include "tests/forms/gui_test_support.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct BoxDetails {
@@ -84,7 +86,7 @@ class TestDialogs : public QObject {
       QFAIL("no ConvertError");
     } catch (const torakuni::ConvertError& error) {
       QCOMPARE(QString::fromUtf8(error.what()),
-               "'" + text + QString::fromUtf8("' n'est pas une valeur entière correcte"));
+               u"'"_s + text + QString::fromUtf8("' n'est pas une valeur entière correcte"));
     }
   }
 

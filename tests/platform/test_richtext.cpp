@@ -25,9 +25,8 @@ using torakuni::RichTextDisplay;
 
 namespace {
 
-// Selector 1 declares the Japanese character set (kana), 2 declares none.
-constexpr std::int32_t kKanaSelector = 1;
-constexpr std::int32_t kRoumajiSelector = 2;
+using torakuni::kJapaneseCharsetSelector;
+using torakuni::kNoCharsetSelector;
 constexpr std::int32_t kPageSize = 40;
 constexpr std::int32_t kAnswerSize = 25;
 
@@ -69,21 +68,21 @@ class TestRichText : public QObject {
     QTest::addColumn<int>("size");
     QTest::addColumn<QString>("shown");
     QTest::newRow("kana page, Gothic")
-        << torakuni::kGothic << QString::fromStdString(kKanaPage) << kKanaSelector << kPageSize
+        << torakuni::kGothic << QString::fromStdString(kKanaPage) << kJapaneseCharsetSelector << kPageSize
         << QString::fromUtf8("かきゃく");
     QTest::newRow("kana page, Mincho")
-        << torakuni::kMincho << QString::fromStdString(kKanaPage) << kKanaSelector << kPageSize
+        << torakuni::kMincho << QString::fromStdString(kKanaPage) << kJapaneseCharsetSelector << kPageSize
         << QString::fromUtf8("かきゃく");
-    QTest::newRow("katakana choice") << torakuni::kGothic << "\\u12461'\\u12515" << kKanaSelector
+    QTest::newRow("katakana choice") << torakuni::kGothic << "\\u12461'\\u12515" << kJapaneseCharsetSelector
                                      << 35 << QString::fromUtf8("キャ");
     QTest::newRow("roumaji page keeps single blanks")
-        << torakuni::kGothic << "ka ki ku" << kRoumajiSelector << kPageSize << "ka ki ku";
+        << torakuni::kGothic << "ka ki ku" << kNoCharsetSelector << kPageSize << "ka ki ku";
     QTest::newRow("kana answers show two blanks")
-        << torakuni::kGothic << "\\u12363    \\u12365'\\u12419    " << kKanaSelector << kAnswerSize
+        << torakuni::kGothic << "\\u12363    \\u12365'\\u12419    " << kJapaneseCharsetSelector << kAnswerSize
         << QString::fromUtf8("か  きゃ  ");
     QTest::newRow("roumaji answers show two blanks")
-        << torakuni::kGothic << "ka  kya  " << kRoumajiSelector << kAnswerSize << "ka  kya  ";
-    QTest::newRow("empty page") << torakuni::kGothic << "" << kRoumajiSelector << kPageSize << "";
+        << torakuni::kGothic << "ka  kya  " << kNoCharsetSelector << kAnswerSize << "ka  kya  ";
+    QTest::newRow("empty page") << torakuni::kGothic << "" << kNoCharsetSelector << kPageSize << "";
   }
   void showsTheTextOfTheProgramsDocuments() {
     QFETCH(int, police);
@@ -108,7 +107,7 @@ class TestRichText : public QObject {
     QFETCH(QString, family);
     RichTextDisplay display;
     display.resize(289, 33);
-    display.LoadRtf(BuildRtfDocument(police, kKanaPage, kKanaSelector, kPageSize));
+    display.LoadRtf(BuildRtfDocument(police, kKanaPage, kJapaneseCharsetSelector, kPageSize));
     const QTextCharFormat format = FormatAt(display, 0);
     QCOMPARE(format.fontFamilies().toStringList(), QStringList{family});
     QCOMPARE(format.fontPointSize(), kPageSize / 2.0);
@@ -137,13 +136,13 @@ class TestRichText : public QObject {
 
   void loadingReplacesAndClearLinesEmpties() {
     RichTextDisplay display;
-    display.LoadRtf(BuildRtfDocument(torakuni::kGothic, "ka ki", kRoumajiSelector, kPageSize));
-    display.LoadRtf(BuildRtfDocument(torakuni::kGothic, "ku", kRoumajiSelector, kPageSize));
+    display.LoadRtf(BuildRtfDocument(torakuni::kGothic, "ka ki", kNoCharsetSelector, kPageSize));
+    display.LoadRtf(BuildRtfDocument(torakuni::kGothic, "ku", kNoCharsetSelector, kPageSize));
     QCOMPARE(display.PlainText(), QStringLiteral("ku"));
     display.ClearLines();
     QCOMPARE(display.PlainText(), QString());
     QVERIFY(display.document()->isEmpty());
-    display.LoadRtf(BuildRtfDocument(torakuni::kGothic, "ke", kRoumajiSelector, kPageSize));
+    display.LoadRtf(BuildRtfDocument(torakuni::kGothic, "ke", kNoCharsetSelector, kPageSize));
     QCOMPARE(display.PlainText(), QStringLiteral("ke"));
   }
 
@@ -194,7 +193,7 @@ class TestRichText : public QObject {
     display.resize(57, 33);
     display.show();
     QVERIFY(QTest::qWaitForWindowExposed(&display));
-    display.LoadRtf(BuildRtfDocument(torakuni::kGothic, "\\u12363", kKanaSelector, 35));
+    display.LoadRtf(BuildRtfDocument(torakuni::kGothic, "\\u12363", kJapaneseCharsetSelector, 35));
     QSignalSpy spy(&display, &RichTextDisplay::mouseDown);
     QTest::mousePress(display.viewport(), button);
     QCOMPARE(spy.size(), 1);
@@ -218,7 +217,7 @@ class TestRichText : public QObject {
     display.resize(57, 33);
     display.show();
     QVERIFY(QTest::qWaitForWindowExposed(&display));
-    display.LoadRtf(BuildRtfDocument(torakuni::kGothic, "\\u12365'\\u12419", kKanaSelector, 35));
+    display.LoadRtf(BuildRtfDocument(torakuni::kGothic, "\\u12365'\\u12419", kJapaneseCharsetSelector, 35));
     const QImage before = display.grab().toImage();
     // A drag across the text selects nothing.
     QTest::mousePress(display.viewport(), Qt::LeftButton, {}, QPoint(2, 16));
@@ -282,8 +281,8 @@ class TestRichText : public QObject {
       display->show();
       QVERIFY(QTest::qWaitForWindowExposed(display));
     }
-    tall.LoadRtf(BuildRtfDocument(torakuni::kGothic, "ka ki ku ke ko", kRoumajiSelector, kPageSize));
-    single.LoadRtf(BuildRtfDocument(torakuni::kGothic, "ko", kRoumajiSelector, kPageSize));
+    tall.LoadRtf(BuildRtfDocument(torakuni::kGothic, "ka ki ku ke ko", kNoCharsetSelector, kPageSize));
+    single.LoadRtf(BuildRtfDocument(torakuni::kGothic, "ko", kNoCharsetSelector, kPageSize));
     const QImage tallImage = tall.grab().toImage();
     const QImage singleImage = single.grab().toImage();
     QVERIFY(tall.document()->size().height() > 2 * size.height());
