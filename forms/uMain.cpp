@@ -253,20 +253,25 @@ void TFrmMain::keyPressEvent(QKeyEvent* event) {
 
 void TFrmMain::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
-  if (warmingStarted_) return;
-  warmingStarted_ = true;
-  // Once this first frame is on screen.
-  QTimer::singleShot(0, this, [this] { WarmKanaFaces(0); });
+  if (firstFrameShown_) return;
+  firstFrameShown_ = true;
+  StartWarmingKanaFace();
 }
 
-void TFrmMain::WarmKanaFaces(std::size_t step) {
-  // Face, size, then the hiragana, the katakana and the roumaji of the table:
-  // each step takes a few milliseconds, so a click waits little for it.
+void TFrmMain::StartWarmingKanaFace() {
+  const std::int32_t police = QuizSettings.Police == kMincho ? kMincho : kGothic;
+  if (!firstFrameShown_ || police == warmedPolice_) return;
+  warmedPolice_ = police;
+  // Once the frame being drawn is on screen.
+  QTimer::singleShot(0, this, [this, police] { WarmKanaFace(police, 0); });
+}
+
+void TFrmMain::WarmKanaFace(std::int32_t police, std::size_t step) {
+  // Size, then the hiragana, the katakana and the roumaji of the table: each
+  // step takes a few milliseconds, so a click waits little for it.
   constexpr std::size_t kParts = 3;
   const std::array<std::int32_t, 3> sizes{kPageSize, kChoiceSize, kAnswersSize};
-  const std::int32_t chosen = QuizSettings.Police == kMincho ? kMincho : kGothic;
-  const std::array<std::int32_t, 2> faces{chosen, chosen == kMincho ? kGothic : kMincho};
-  if (step >= faces.size() * sizes.size() * kParts) return;
+  if (step >= sizes.size() * kParts) return;
   const std::size_t part = step % kParts;
   std::string text;
   for (const auto& row : KanaTable) {
@@ -274,11 +279,9 @@ void TFrmMain::WarmKanaFaces(std::size_t step) {
       text += part == 0 ? cell.hiragana : part == 1 ? cell.katakana : cell.roumaji + ' ';
     }
   }
-  const std::size_t setting = step / kParts;
-  PrepareRtf(BuildRtfDocument(faces[setting / sizes.size()], text, kJapaneseCharsetSelector,
-                              sizes[setting % sizes.size()]),
+  PrepareRtf(BuildRtfDocument(police, text, kJapaneseCharsetSelector, sizes[step / kParts]),
              LblAff->width());
-  QTimer::singleShot(0, this, [this, step] { WarmKanaFaces(step + 1); });
+  QTimer::singleShot(0, this, [this, police, step] { WarmKanaFace(police, step + 1); });
 }
 
 // ---------------------------------------------------------------------------
@@ -304,6 +307,7 @@ void TFrmMain::BtnConfigClick() {
     dialog->exec();
     QuizSettings = dialog->QuizSettings;
   }
+  StartWarmingKanaFace();  // a newly chosen face, once the window is idle
   try {
     SaveSettings();
   } catch (...) {

@@ -94,7 +94,7 @@ class TFrmMain : public QWidget, public Ui::FrmMain {
  protected:
   void closeEvent(QCloseEvent* event) override;  // runs FormClose
   void keyPressEvent(QKeyEvent* event) override; // Enter presses the default button
-  void paintEvent(QPaintEvent* event) override;   // the first one starts WarmKanaFaces
+  void paintEvent(QPaintEvent* event) override;   // the first one starts the warming
 
  private:
   void FormClose();
@@ -104,14 +104,17 @@ class TFrmMain : public QWidget, public Ui::FrmMain {
   void EndQuiz(std::int32_t score);
   bool QuizHeld() const { return !Items.empty(); }
   torakuni::RandomSource& Random() const;
-  // Loads, one step per pass of the event loop, the faces, sizes and glyphs
-  // of the displays' documents, the chosen face first, so that the first
-  // page shows as fast as the next ones.
-  void WarmKanaFaces(std::size_t step);
+  // Once the first frame is on screen, and whenever the configuration
+  // chooses another face: loads the chosen Japanese face in the sizes and
+  // with the glyphs of the displays' documents, one step per pass of the
+  // event loop, so that the first page shows as fast as the next ones.
+  void StartWarmingKanaFace();
+  void WarmKanaFace(std::int32_t police, std::size_t step);
 
   std::string settingsPath_;
   torakuni::RandomSource* random_ = nullptr;
-  bool warmingStarted_ = false;
+  bool firstFrameShown_ = false;
+  std::int32_t warmedPolice_ = 0;  // the face last warmed, 0 before the first
 };
 
 // The main window, for the whole run.
