@@ -22,11 +22,7 @@ std::optional<std::string> CheckConfigDialog(const ConfigDialogState& state) {
 }
 
 std::optional<std::string> CheckQuizStart(const QuizSettings& settings, const KanaGrid& grid) {
-  const bool knownSens = settings.Sens == kRoumajiToKana || settings.Sens == kKanaToRoumaji;
-  const bool knownAlphabet = settings.Alphabet == kHiragana || settings.Alphabet == kKatakana ||
-                             settings.Alphabet == kBothAlphabets;
-  if (!knownSens || !knownAlphabet || settings.Aff < 1) return kMissingInformation;
-  if (settings.Sens == kRoumajiToKana && settings.Aff != 1) return kOneKanaOnly;
+  if (settings.Aff < 1) return kMissingInformation;
   const std::int32_t eligible = CountEligible(grid);
   if (eligible <= 0) return kEmptyTable;
   if (settings.Sens == kRoumajiToKana && eligible < kMinChoices) return TooFewKanasMessage();

@@ -30,9 +30,12 @@ struct ConfigDialogState {
 // The first refusal of a configuration dialog close, or nullopt to accept it.
 std::optional<std::string> CheckConfigDialog(const ConfigDialogState& state);
 
-// The first refusal of a quiz start, or nullopt when the quiz can run:
-// unknown Sens or Alphabet or Aff below 1; Sens 10 with Aff not 1; no eligible
-// cell; Sens 10 with fewer than 4 eligible cells.
+// The first refusal of a quiz start, or nullopt when the quiz can run: Aff
+// below 1 (no page would ever show a question); no eligible cell; Sens 10 with
+// fewer than 4 eligible cells (no four different choices). Everything else
+// runs as it stands: Sens 10 with several roumaji per page, an unknown Sens
+// (neither input group is enabled), an unknown Alphabet (its low byte is the
+// question code).
 std::optional<std::string> CheckQuizStart(const QuizSettings& settings, const KanaGrid& grid);
 
 }  // namespace torakuni

@@ -24,6 +24,9 @@ inline constexpr FileHandle kInvalidHandle = -1;
 // existing file. Open for reading and writing. Returns kInvalidHandle on
 // failure, with "Impossible de créer le fichier <path>!" or
 // "Impossible d'ouvrir le fichier <path>!" unless the caption is empty.
+// Nothing in the program calls OpenCheckedFile or CloseFileHandle: they
+// complete the set of file routines, and only their tests use them (the
+// settings file is written through a temporary file by SaveSettings).
 FileHandle OpenCheckedFile(const std::string& path, std::uint8_t mode,
                            const std::string& caption);
 void CloseFileHandle(FileHandle handle);

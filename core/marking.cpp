@@ -71,6 +71,10 @@ std::int32_t ChronoPagePoints(std::int32_t remaining, std::int32_t questionsOnPa
   return std::min(static_cast<std::int32_t>(h), pageCorrect);
 }
 
+std::int32_t PageClock(std::int32_t aff, std::int32_t itemSeconds) {
+  return ToInt32(std::int64_t{aff} * itemSeconds);
+}
+
 std::int32_t NextPageClock(std::int32_t nbKanas, std::int32_t position, std::int32_t aff,
                            std::int32_t itemSeconds) {
   const std::int64_t left = std::max<std::int64_t>(std::int64_t{nbKanas} - position, 0);

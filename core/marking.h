@@ -42,6 +42,10 @@ std::int32_t ChronoPagePoints(std::int32_t remaining, std::int32_t questionsOnPa
                               std::int32_t itemSeconds, std::int32_t itemWeight,
                               std::int32_t pageCorrect);
 
+// Seconds of a full page, aff*itemSeconds, without overflow and clamped to the
+// 32-bit range (a hand-edited page size may be huge).
+std::int32_t PageClock(std::int32_t aff, std::int32_t itemSeconds);
+
 // Seconds for the next page: aff*itemSeconds while aff questions remain,
 // otherwise the remaining count times itemSeconds.
 std::int32_t NextPageClock(std::int32_t nbKanas, std::int32_t position, std::int32_t aff,

@@ -36,9 +36,11 @@ PageStep NextPage(const std::vector<QuizItem>& items, const KanaGrid& grid,
 
 std::int32_t PreviousPagePosition(std::int32_t position, std::int32_t nbKanas, std::int32_t aff) {
   if (aff < 1) return std::max(position, 0);
-  if (position == nbKanas && position % aff != 0) position += aff - position % aff;
+  // In 64 bits: a hand-edited page size may be close to the 32-bit limit.
+  std::int64_t raised = position;
+  if (position == nbKanas && position % aff != 0) raised += aff - position % aff;
   // Never before the first question, whatever the caller's state.
-  return std::max(position - 2 * aff, 0);
+  return static_cast<std::int32_t>(std::max<std::int64_t>(raised - 2 * std::int64_t{aff}, 0));
 }
 
 std::string PageAnswersText(const std::vector<QuizItem>& items, const KanaGrid& grid,

@@ -9,9 +9,10 @@
 
 #include "core/kana_table.h"
 #include "core/quiz_settings.h"
-#include "core/random.h"
 
 namespace torakuni {
+
+class RandomSource;  // core/random.h
 
 // One drawn question: its cell, its alphabet code (72 or 75) and four
 // (row, column) choice pairs, for choice slots 0 to 3.

@@ -29,6 +29,8 @@ SeededRandom& ProgramRandom();
 // Seeds the process-wide generator with the current time in whole seconds.
 void SeedRandom();
 // A uniform integer in [0, n) from the process-wide generator (0 when n is 0).
+// The draw does not call it: it takes ProgramRandom() as its RandomSource, so
+// that tests can give it another; only the tests call RandomBelow.
 std::int32_t RandomBelow(std::int32_t n);
 
 }  // namespace torakuni

@@ -30,6 +30,7 @@ constexpr std::string_view kSection = "Param";
 constexpr std::string_view kSettingsExtension = ".ini";
 constexpr std::string_view kUserFolderName = "torakuni";
 constexpr std::string_view kUserFileName = "torakuni.ini";
+constexpr std::string_view kInstalledMenuEntry = "share/applications/torakuni.desktop";
 constexpr mode_t kNewFileMode = 0644;
 constexpr mode_t kUserFolderMode = 0700;
 constexpr int kSymlinkHopLimit = 40;
@@ -172,6 +173,15 @@ void WriteAndClose(FileHandle handle, std::string_view text, const std::string& 
   if (hooks.close(handle) != 0) FailWrite(path, temporaryPath);
 }
 
+// An executable in <prefix>/bin beside <prefix>/share/applications/torakuni.desktop
+// was installed (by the package or cmake --install): even when its folder is
+// writable (root), the settings belong to the user, not beside the programs.
+bool InstalledInPrefix(const fs::path& folder) {
+  std::error_code error;
+  return folder.filename() == "bin" &&
+         fs::exists(folder.parent_path() / kInstalledMenuEntry, error);
+}
+
 }  // namespace
 
 namespace detail {
@@ -266,7 +276,10 @@ std::string ResolveSettingsPath(const std::string& executablePath,
   if (fs::exists(fs::symlink_status(portable, error))) return portable;
   fs::path folder = fs::path(portable).parent_path();
   if (folder.empty()) folder = ".";
-  if (fs::is_directory(folder, error) && ::access(folder.c_str(), W_OK) == 0) return portable;
+  if (fs::is_directory(folder, error) && ::access(folder.c_str(), W_OK) == 0 &&
+      !InstalledInPrefix(folder)) {
+    return portable;
+  }
 
   fs::path base;
   if (!xdgConfigHome.empty() && fs::path(xdgConfigHome).is_absolute()) {

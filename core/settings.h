@@ -36,7 +36,9 @@ class SettingsWriteError : public std::runtime_error {
 int SaveSettings(const std::string& path, const QuizSettings& settings, const KanaGrid& grid);
 
 // Where the settings live: the file beside the executable (SettingsPathFor)
-// when it exists or when its folder is writable (portable use); otherwise
+// when it exists or when its folder is writable (portable use), unless the
+// executable is installed in a prefix (<prefix>/bin with
+// <prefix>/share/applications/torakuni.desktop); otherwise
 // <xdgConfigHome, or home/.config>/torakuni/torakuni.ini. An empty or relative
 // xdgConfigHome is ignored; with neither usable, the file beside the executable.
 std::string ResolveSettingsPath(const std::string& executablePath,

@@ -1,7 +1,8 @@
 #include "forms/config.h"
 
 #include <QCloseEvent>
-#include <QValidator>
+#include <QLineEdit>
+#include <algorithm>
 #include <memory>
 
 #include "core/config_check.h"
@@ -10,6 +11,7 @@
 #include "forms/uMain.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "platform/group_frame.h"
 #include "platform/fixed_window.h"
 
 Tfrm_config* frm_config = nullptr;
@@ -21,18 +23,33 @@ constexpr int kClientHeight = 159;
 
 // The learner types at most one character into the page size. Unlike a
 // maximum length, this leaves a longer text put there by the program (a
-// hand-edited settings file) whole.
-class OneCharacterTyped : public QValidator {
+// hand-edited settings file) whole while it is not touched; an edit may
+// shorten such a text but never makes a text longer than one character.
+class OneCharacterTyped : public QObject {
  public:
-  using QValidator::QValidator;
-  State validate(QString& input, int& /*pos*/) const override {
-    return input.size() <= 1 ? Acceptable : Invalid;
+  explicit OneCharacterTyped(QLineEdit* edit) : QObject(edit), edit_(edit), kept_(edit->text()) {
+    connect(edit, &QLineEdit::textEdited, this, &OneCharacterTyped::Edited);
+    connect(edit, &QLineEdit::textChanged, this, [this] { kept_ = edit_->text(); });
   }
+
+ private:
+  // Runs before textChanged, so kept_ still holds the text before the edit.
+  void Edited(const QString& text) {
+    if (text.size() <= 1 || text.size() < kept_.size()) return;
+    const int cursor = std::min(edit_->cursorPosition(), static_cast<int>(kept_.size()));
+    const QString before = kept_;
+    edit_->setText(before);
+    edit_->setCursorPosition(std::max(cursor - 1, 0));
+  }
+
+  QLineEdit* edit_;
+  QString kept_;
 };
 
 }  // namespace
 
-Tfrm_config::Tfrm_config(QWidget* parent) : QDialog(parent, torakuni::kFixedDialogFlags) {
+Tfrm_config::Tfrm_config(QWidget* parent)
+    : KeyboardWindow<QDialog>(parent, torakuni::kFixedDialogFlags) {
   setupUi(this);
   // The window keeps its pixel size; the semi-condensed width of the 8 point
   // face lets the French captions fit where a wide system sans would not.
@@ -40,7 +57,8 @@ Tfrm_config::Tfrm_config(QWidget* parent) : QDialog(parent, torakuni::kFixedDial
   setFixedSize(kClientWidth, kClientHeight);
   setSizeGripEnabled(false);
   torakuni::CentreOnScreen(this);
-  EdAff->setValidator(new OneCharacterTyped(EdAff));
+  new OneCharacterTyped(EdAff);  // owned by the field
+  torakuni::DrawGroupFramesThroughCaption(this);
 
   connect(BtnOk, &QPushButton::clicked, this, &Tfrm_config::BtnOkClick);
   connect(BtnTable, &QPushButton::clicked, this, &Tfrm_config::BtnTableClick);

@@ -4,9 +4,10 @@
 #include <QDialog>
 
 #include "core/quiz_settings.h"
+#include "platform/keyboard.h"
 #include "ui_config.h"
 
-class Tfrm_config : public QDialog, public Ui::frm_config {
+class Tfrm_config : public torakuni::KeyboardWindow<QDialog>, public Ui::frm_config {
   Q_OBJECT
  public:
   explicit Tfrm_config(QWidget* parent = nullptr);

@@ -59,7 +59,7 @@ void FitText(QLabel* label, const QString& text, int pixels) {
 
 }  // namespace
 
-TFrmResults::TFrmResults(QWidget* parent) : QDialog(parent) {
+TFrmResults::TFrmResults(QWidget* parent) : KeyboardWindow<QDialog>(parent) {
   setupUi(this);
   setWindowFlags(torakuni::kFixedDialogFlags);
   setFixedSize(width(), height());
@@ -79,6 +79,11 @@ TFrmResults::TFrmResults(QWidget* parent) : QDialog(parent) {
                                                           nullptr, LBReponses) + 1;
   Label2->move(LBReponses->x() + LBReponses->frameWidth() + textMargin, Label2->y());
 
+  // The dialog has no default button, and "&Fermer" is never drawn as one.
+  BtnClose->setAutoDefault(false);
+  BtnClose->setDefault(false);
+  LBReponses->installEventFilter(this);
+
   connect(BtnClose, &QPushButton::clicked, this, &TFrmResults::BtnCloseClick);
   connect(LBReponses, &QListWidget::itemSelectionChanged, this,
           &TFrmResults::LBReponsesClick);
@@ -92,14 +97,38 @@ void TFrmResults::showEvent(QShowEvent* event) {
 }
 
 // The dialog has no default button: Enter presses "&Fermer" only while the
-// button has the focus (it takes the key itself), so Enter held down from the
-// last answer cannot close the results unseen.
+// button has the focus, so Enter held down from the last answer cannot close
+// the results unseen. It has no cancel button either, so Escape does nothing:
+// the ways out are "&Fermer" and the window frame.
 void TFrmResults::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    event->accept();
-    return;
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (focusWidget() == BtnClose && !event->isAutoRepeat()) BtnClose->click();
+      event->accept();
+      return;
+    case Qt::Key_Escape:
+      event->accept();
+      return;
+    default:
+      QDialog::keyPressEvent(event);
   }
-  QDialog::keyPressEvent(event);
+}
+
+// Qt makes the first row current without selecting it when the list takes the
+// focus, so Down would go straight to the second row: while no row is
+// selected, Down (or Up) selects the current row, the first one at first.
+bool TFrmResults::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == LBReponses && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool upDown = key->key() == Qt::Key_Down || key->key() == Qt::Key_Up;
+    if (upDown && key->modifiers() == Qt::NoModifier && LBReponses->count() > 0 &&
+        LBReponses->selectedItems().isEmpty()) {
+      LBReponses->setCurrentRow(std::max(LBReponses->currentRow(), 0));
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TFrmResults::FormShow() {

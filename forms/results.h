@@ -5,9 +5,10 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/keyboard.h"
 #include "ui_results.h"
 
-class TFrmResults : public QDialog, public Ui::FrmResults {
+class TFrmResults : public torakuni::KeyboardWindow<QDialog>, public Ui::FrmResults {
   Q_OBJECT
  public:
   explicit TFrmResults(QWidget* parent = nullptr);
@@ -24,7 +25,8 @@ class TFrmResults : public QDialog, public Ui::FrmResults {
 
  protected:
   void showEvent(QShowEvent* event) override;  // runs FormShow
-  void keyPressEvent(QKeyEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;  // Enter and Escape
+  bool eventFilter(QObject* watched, QEvent* event) override;  // the list's first Down
 };
 
 // The results dialog while it is shown.

@@ -3,8 +3,10 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QShowEvent>
+#include <cstdio>
 
 #include "core/kana_table.h"
 #include "forms/uMain.h"
@@ -55,7 +57,8 @@ void AddBevel(QWidget* parent, const char* name, QFrame::Shadow shadow, const QR
 
 }  // namespace
 
-Tfrm_table::Tfrm_table(QWidget* parent) : QDialog(parent, torakuni::kFixedDialogFlags) {
+Tfrm_table::Tfrm_table(QWidget* parent)
+    : KeyboardWindow<QDialog>(parent, torakuni::kFixedDialogFlags) {
   setObjectName(QStringLiteral("frm_table"));
   setWindowTitle(QStringLiteral("Table des Kanas"));
   setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
@@ -81,6 +84,7 @@ void Tfrm_table::BuildControls() {
       box->setFont(boxFont);
       box->setGeometry(BoxLeft(col), BoxTop(row), kBoxWidth, kBoxHeight);
       boxes_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)] = box;
+      box->installEventFilter(this);
     }
   }
 
@@ -122,7 +126,8 @@ QPushButton* Tfrm_table::AddButton(const char* name, const QString& caption, int
   auto* button = new QPushButton(caption, this);
   button->setObjectName(QString::fromLatin1(name));
   button->setGeometry(left, top, width, height);
-  button->setAutoDefault(false);
+  // Enter on a focused button presses it; elsewhere it presses "&Fermer".
+  button->setAutoDefault(true);
   return button;
 }
 
@@ -241,4 +246,48 @@ void Tfrm_table::closeEvent(QCloseEvent* event) {
 
 void Tfrm_table::reject() {
   if (!closing_) close();
+}
+
+QCheckBox* Tfrm_table::BoxTowards(int row, int col, int key) const {
+  int dRow = 0;
+  int dCol = 0;
+  switch (key) {
+    case Qt::Key_Up: dRow = -1; break;
+    case Qt::Key_Down: dRow = 1; break;
+    case Qt::Key_Left: dCol = -1; break;
+    case Qt::Key_Right: dCol = 1; break;
+    default: return nullptr;
+  }
+  for (int r = row + dRow, c = col + dCol; r >= 1 && r <= torakuni::kRows && c >= 1 &&
+                                           c <= torakuni::kCols;
+       r += dRow, c += dCol) {
+    if (QCheckBox* box = FindCheckBox(r, c)) return box;
+  }
+  return nullptr;
+}
+
+// The arrow keys move between the boxes as the grid shows them: Down to the
+// box below (over cells without a box and across the gap between blocks), Up
+// above, Left and Right along the row. At the edge of the grid nothing moves.
+bool Tfrm_table::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    auto* box = qobject_cast<QCheckBox*>(watched);
+    int row = 0;
+    int col = 0;
+    if (box != nullptr && key->modifiers() == Qt::NoModifier &&
+        std::sscanf(box->objectName().toLatin1().constData(), "cb%d_%d", &row, &col) == 2) {
+      switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+          if (QCheckBox* next = BoxTowards(row, col, key->key())) next->setFocus(Qt::TabFocusReason);
+          return true;
+        default:
+          break;
+      }
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }

@@ -7,11 +7,12 @@
 #include <functional>
 
 #include "core/kana_table.h"
+#include "platform/keyboard.h"
 
 class QCheckBox;
 class QPushButton;
 
-class Tfrm_table : public QDialog {
+class Tfrm_table : public torakuni::KeyboardWindow<QDialog> {
   Q_OBJECT
  public:
   explicit Tfrm_table(QWidget* parent = nullptr);
@@ -38,6 +39,7 @@ class Tfrm_table : public QDialog {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;  // FormClose: stores the boxes
   void reject() override;                         // Escape closes through closeEvent too
+  bool eventFilter(QObject* watched, QEvent* event) override;  // arrows between boxes
 
  private:
   // Which boxes a toggle acts on, by 1-based row and column.
@@ -49,6 +51,9 @@ class Tfrm_table : public QDialog {
   // Ticks every box of the group when `toggle` shows "On", else unticks them.
   void ToggleGroup(const QPushButton* toggle, const Group& group);
   void StoreBoxes() const;  // boxes into the main window's selected flags
+  // The nearest box from (row, col) one step in the direction of an arrow key,
+  // across the gaps of the grid; nullptr when there is none that way.
+  QCheckBox* BoxTowards(int row, int col, int key) const;
 
   QPushButton* BtnBloc1 = nullptr;
   QPushButton* BtnBloc2 = nullptr;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/config_check.h"
+#include "core/contrast.h"
 #include "core/marking.h"
 #include "core/paging.h"
 #include "core/random.h"
@@ -18,6 +19,7 @@
 #include "platform/dialogs.h"
 #include "platform/fixed_window.h"
 #include "platform/fonts.h"
+#include "platform/group_frame.h"
 #include "platform/richtext.h"
 
 TFrmMain* FrmMain = nullptr;
@@ -30,7 +32,6 @@ constexpr int kClientWidth = 384;
 constexpr int kClientHeight = 296;
 constexpr int kTickMs = 1000;
 constexpr int kBigLabelPixels = 19;
-const QColor kScoreGreen(0, 128, 0);
 
 // Sizes (half-points) of the display documents.
 constexpr std::int32_t kPageSize = 40;
@@ -68,7 +69,7 @@ class ScopedDialog {
 }  // namespace
 
 TFrmMain::TFrmMain(const std::string& settingsPath, QWidget* parent)
-    : QWidget(parent), settingsPath_(settingsPath) {
+    : KeyboardWindow<QWidget>(parent), settingsPath_(settingsPath) {
   // The window font, "MS Sans Serif" 8 points made semi-condensed, before the
   // controls that inherit it exist: each face they lay out text in is loaded
   // once, not first without the narrow width.
@@ -101,18 +102,36 @@ void TFrmMain::SetUpLook() {
                          static_cast<QWidget*>(LblScore)}) {
     SetPixelFont(label, kBigLabelPixels);
   }
-  QPalette green = LblScore->palette();
-  green.setColor(QPalette::WindowText, kScoreGreen);
-  LblScore->setPalette(green);
+  ColourScore();
 
   // The page and the answers take the colour of the window behind them.
   PaintBackground(LblAff, QPalette::Window);
   PaintBackground(LblRep, QPalette::Window);
+  int number = 1;
   for (RichTextDisplay* choice : {LblRepK1, LblRepK2, LblRepK3, LblRepK4}) {
     choice->viewport()->setCursor(Qt::PointingHandCursor);
+    // The key that answers with this choice.
+    choice->SetCornerMark(QString::number(number++));
   }
+  DrawGroupFramesThroughCaption(this);
   // Roumaji only: a Japanese input method must not turn the typing into kana.
   EdSaisie->setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void TFrmMain::ColourScore() {
+  const QColor window = palette().color(QPalette::Window);
+  const Rgb green = ScoreGreenOn(Rgb{static_cast<std::uint8_t>(window.red()),
+                                     static_cast<std::uint8_t>(window.green()),
+                                     static_cast<std::uint8_t>(window.blue())});
+  QPalette scorePalette = LblScore->palette();
+  scorePalette.setColor(QPalette::WindowText, QColor(green.r, green.g, green.b));
+  LblScore->setPalette(scorePalette);
+}
+
+void TFrmMain::changeEvent(QEvent* event) {
+  // A light or dark theme chosen while the program runs.
+  if (event->type() == QEvent::PaletteChange) ColourScore();
+  QWidget::changeEvent(event);
 }
 
 void TFrmMain::ConnectHandlers() {
@@ -212,7 +231,7 @@ void TFrmMain::ResetDisplay() {
   Correct = 0;
   ChronoScore = 0;
 
-  Remaining = QuizSettings.Aff * ItemSeconds;
+  Remaining = PageClock(QuizSettings.Aff, ItemSeconds);
   if (QuizSettings.Mode == kTimedExamMode) LblChrono->setText(Decimal(Remaining));
 
   TimExam->setInterval(kTickMs);
@@ -234,6 +253,10 @@ QPushButton* TFrmMain::DefaultButton() const {
 }
 
 void TFrmMain::keyPressEvent(QKeyEvent* event) {
+  if (AnswerWithKey(*event)) {
+    event->accept();
+    return;
+  }
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (!enter || event->modifiers() & ~Qt::KeypadModifier) {
     QWidget::keyPressEvent(event);
@@ -248,11 +271,31 @@ void TFrmMain::keyPressEvent(QKeyEvent* event) {
   event->accept();
 }
 
+bool TFrmMain::AnswerWithKey(const QKeyEvent& event) {
+  // The main row's digits and the keypad's alike; a held key does not repeat
+  // the answer, as a held mouse button does not.
+  if (event.modifiers() & ~Qt::KeypadModifier) return false;
+  const int index = event.key() - Qt::Key_1;
+  if (index < 0 || index >= kChoiceCount) return false;
+  if (event.isAutoRepeat()) return true;
+  const std::array<RichTextDisplay*, kChoiceCount> fields{LblRepK1, LblRepK2, LblRepK3, LblRepK4};
+  // Only when the field could take a mouse-down: shown, in an enabled group.
+  if (!fields[static_cast<std::size_t>(index)]->isEnabled() ||
+      !fields[static_cast<std::size_t>(index)]->isVisibleTo(this)) {
+    return false;
+  }
+  const std::array<void (TFrmMain::*)(), kChoiceCount> handlers{
+      &TFrmMain::LblRepK1MouseDown, &TFrmMain::LblRepK2MouseDown, &TFrmMain::LblRepK3MouseDown,
+      &TFrmMain::LblRepK4MouseDown};
+  (this->*handlers[static_cast<std::size_t>(index)])();
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // Warming the Japanese faces while the window is idle
 
 void TFrmMain::paintEvent(QPaintEvent* event) {
-  QWidget::paintEvent(event);
+  KeyboardWindow<QWidget>::paintEvent(event);
   if (firstFrameShown_) return;
   firstFrameShown_ = true;
   StartWarmingKanaFace();

@@ -11,6 +11,7 @@
 #include "core/kana_table.h"
 #include "core/quiz.h"
 #include "core/quiz_settings.h"
+#include "platform/keyboard.h"
 #include "ui_uMain.h"  // generated from uMain.ui: the 31 widget controls
 
 namespace torakuni {
@@ -20,7 +21,7 @@ class RandomSource;
 
 class QPushButton;
 
-class TFrmMain : public QWidget, public Ui::FrmMain {
+class TFrmMain : public torakuni::KeyboardWindow<QWidget>, public Ui::FrmMain {
   Q_OBJECT
  public:
   using table = torakuni::KanaCell;     // one cell of the kana table
@@ -93,15 +94,23 @@ class TFrmMain : public QWidget, public Ui::FrmMain {
 
  protected:
   void closeEvent(QCloseEvent* event) override;  // runs FormClose
-  void keyPressEvent(QKeyEvent* event) override; // Enter presses the default button
-  void paintEvent(QPaintEvent* event) override;   // the first one starts the warming
+  // Enter presses the focused button or the default one; keys 1 to 4 answer
+  // with the four choices.
+  void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;  // a new palette recolours the score
+  void paintEvent(QPaintEvent* event) override;  // the first one starts the warming
 
  private:
   void FormClose();
   void BuildKanaTable();
   void ConnectHandlers();
   void SetUpLook();
+  // The page score's green, readable on the window's colour.
+  void ColourScore();
   void EndQuiz(std::int32_t score);
+  // Runs the mouse-down handler of the choice that `key` names (1 to 4), when
+  // that choice could be clicked; false for any other key.
+  bool AnswerWithKey(const QKeyEvent& event);
   bool QuizHeld() const { return !Items.empty(); }
   torakuni::RandomSource& Random() const;
   // Once the first frame is on screen, and whenever the configuration

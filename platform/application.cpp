@@ -1,5 +1,6 @@
 #include "platform/application.h"
 
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -10,6 +11,8 @@ namespace torakuni {
 namespace {
 
 const QString kApplicationTitle = QStringLiteral("Torakuni");
+// Qt's own texts, from the Qt translations folder (Debian: qt6-translations-l10n).
+const QString kQtFrenchCatalogue = QStringLiteral("qtbase_fr");
 // Keeps the record of shown messages from growing without end.
 constexpr qsizetype kShownKept = 100;
 // A handler that throws on every event must not bury the learner under boxes.
@@ -33,6 +36,14 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   // Only the name: an explicit display name would be appended to every
   // window title by the window system.
   setApplicationName(kApplicationTitle);
+  // The interface is French whatever the system's language. Without the
+  // catalogue Qt's texts stay English and the program runs all the same.
+  LoadQtFrench(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
+
+bool Application::LoadQtFrench(const QString& folder) {
+  removeTranslator(&qtFrench_);
+  return qtFrench_.load(kQtFrenchCatalogue, folder) && installTranslator(&qtFrench_);
 }
 
 Application* Application::Instance() {

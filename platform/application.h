@@ -1,10 +1,11 @@
 #pragma once
-// The application object: title, and the message loop's exception display
-// (an error box captioned with the application title).
+// The application object: title, Qt's own texts in French, and the message
+// loop's exception display (an error box captioned with the application title).
 
 #include <QApplication>
 #include <QString>
 #include <QStringList>
+#include <QTranslator>
 #include <functional>
 
 namespace torakuni {
@@ -33,11 +34,17 @@ class Application : public QApplication {
 
   static Application* Instance();
 
+  // Loads Qt's own texts (context menus, standard buttons) in French from
+  // `folder`; the constructor loads them from Qt's translations folder. False
+  // when the catalogue is not there: Qt's texts are then English.
+  bool LoadQtFrench(const QString& folder);
+
  private:
   void Queue(const QString& message);
   void ScheduleFlush();
   void ShowNow(const QString& message);
 
+  QTranslator qtFrench_;
   QStringList pending_;
   QStringList shown_;
   int depth_ = 0;

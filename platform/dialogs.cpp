@@ -13,8 +13,17 @@ namespace {
 
 const QString kOk = QStringLiteral("OK");
 
+ErrorBoxDisplay& InstalledDisplay() {
+  static ErrorBoxDisplay display;
+  return display;
+}
+
 // An error box with one "OK" button, modal to the whole application.
 void ShowErrorBoxNow(QWidget* parent, const QString& caption, const QString& message) {
+  if (const ErrorBoxDisplay& display = InstalledDisplay()) {
+    display(parent, caption, message);
+    return;
+  }
   QMessageBox box(QMessageBox::Critical, caption, message, QMessageBox::Ok, parent);
   box.setWindowModality(Qt::ApplicationModal);
   box.button(QMessageBox::Ok)->setText(kOk);
@@ -32,6 +41,12 @@ void InstallErrorBoxes() {
 
 void ShowErrorDialog(QWidget* parent, const QString& message) {
   ShowErrorBoxNow(parent, QStringLiteral("Erreur"), message);
+}
+
+ErrorBoxDisplay SetErrorBoxDisplay(ErrorBoxDisplay display) {
+  ErrorBoxDisplay previous = std::move(InstalledDisplay());
+  InstalledDisplay() = std::move(display);
+  return previous;
 }
 
 std::int32_t StrToInt(const QString& text) {

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 
 class QWidget;
@@ -14,6 +15,14 @@ void InstallErrorBoxes();
 
 // The platform's error message dialog: caption "Erreur", error icon, one "OK".
 void ShowErrorDialog(QWidget* parent, const QString& message);
+
+// What every error box of the program (ShowErrorDialog and the core's boxes)
+// goes through. Empty: a real modal box, returning once it is dismissed. Tests
+// put a recorder there instead of waiting for a box to open.
+using ErrorBoxDisplay =
+    std::function<void(QWidget* parent, const QString& caption, const QString& message)>;
+// Installs the display of error boxes; returns the previous one.
+ErrorBoxDisplay SetErrorBoxDisplay(ErrorBoxDisplay display);
 
 // Raised by StrToInt: "'<text>' n'est pas une valeur entière correcte".
 class ConvertError : public std::runtime_error {

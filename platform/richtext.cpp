@@ -32,6 +32,9 @@ constexpr std::int32_t kMinHalfPoints = 2;
 constexpr std::int32_t kMaxHalfPoints = 2 * 1638;
 // The tallest line PrepareRtf draws whole, in pixels.
 constexpr int kMaxPreparedLine = 256;
+// The corner mark: small, just off the left edge.
+constexpr int kCornerMarkPixels = 9;
+constexpr int kCornerMarkInset = 2;
 
 Qt::Alignment ToQt(RtfAlignment alignment) {
   switch (alignment) {
@@ -153,17 +156,29 @@ void RichTextDisplay::paintEvent(QPaintEvent* event) {
   const QRect area = contentsRect();
   QPainter painter(this);
   painter.fillRect(area, palette().brush(QPalette::Base));
-  if (document_->isEmpty()) return;
-  // The text runs in the width inside the frame, as a text field lays it out.
-  if (document_->textWidth() != area.width()) document_->setTextWidth(area.width());
-  // Document coordinates of the area's top left corner.
-  const QPoint origin = area.topLeft() - QPoint(0, HiddenTop(area.height()));
-  painter.translate(origin);
-  QAbstractTextDocumentLayout::PaintContext context;
-  context.palette = palette();
-  context.clip = QRectF((event->rect() & area).translated(-origin));
-  painter.setClipRect(context.clip);
-  document_->documentLayout()->draw(&painter, context);
+  if (!document_->isEmpty()) {
+    // The text runs in the width inside the frame, as a text field lays it out.
+    if (document_->textWidth() != area.width()) document_->setTextWidth(area.width());
+    // Document coordinates of the area's top left corner.
+    const QPoint origin = area.topLeft() - QPoint(0, HiddenTop(area.height()));
+    painter.save();
+    painter.translate(origin);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    context.clip = QRectF((event->rect() & area).translated(-origin));
+    painter.setClipRect(context.clip);
+    document_->documentLayout()->draw(&painter, context);
+    painter.restore();
+  }
+  if (cornerMark_.isEmpty()) return;
+  QFont small = font();
+  small.setPixelSize(kCornerMarkPixels);
+  painter.setFont(small);
+  const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+  painter.setPen(palette().color(group, QPalette::PlaceholderText));
+  painter.setClipRect(area);
+  painter.drawText(area.adjusted(kCornerMarkInset, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                   cornerMark_);
 }
 
 void PrepareRtf(std::string_view rtf, int width) {
@@ -215,6 +230,12 @@ void RichTextDisplay::keyPressEvent(QKeyEvent* event) {
   }
   QFrame::keyPressEvent(event);
 }
+
+void RichTextDisplay::SetCornerMark(const QString& mark) {
+  cornerMark_ = mark;
+  viewport()->update();
+}
+
 
 void RichTextDisplay::mousePressEvent(QMouseEvent* event) {
   event->accept();

@@ -29,6 +29,10 @@ class RichTextDisplay : public QFrame {
   void ClearLines();
   // The text shown, without formatting.
   QString PlainText() const;
+  // A small mark drawn in the top-left corner over whatever is shown (the
+  // key that answers with this display); empty for none.
+  void SetCornerMark(const QString& mark);
+  const QString& CornerMark() const { return cornerMark_; }
 
   // The document shown.
   QTextDocument* document() const;
@@ -37,7 +41,8 @@ class RichTextDisplay : public QFrame {
   QWidget* viewport() { return this; }
 
  signals:
-  // A press of any mouse button, the second press of a double click included.
+  // A press of any mouse button; the second press of a double click is not a
+  // new press and does not emit it.
   void mouseDown(Qt::MouseButton button);
 
  protected:
@@ -57,6 +62,7 @@ class RichTextDisplay : public QFrame {
   // The document is laid out only when something is shown: an empty display
   // loads no font.
   std::unique_ptr<QTextDocument> document_;
+  QString cornerMark_;
 };
 
 // Lays out and draws the RTF document offscreen in the given width and

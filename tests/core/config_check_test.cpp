@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "quiz_test_support.h"
+#include "tests/support/kana.h"
 
 namespace torakuni {
 namespace {
@@ -65,14 +65,23 @@ TEST(CheckQuizStart, FirstRefusalWins) {
       {kHiragana, kKanaToRoumaji, 5, &three, nullptr},
       {kBothAlphabets, kRoumajiToKana, 1, &four, nullptr},
       {kKatakana, kKanaToRoumaji, 1, &three, nullptr},
-      {0, kKanaToRoumaji, 5, &three, kMissingInformation},
-      {kHiragana, 12, 5, &three, kMissingInformation},
+      // Hand-edited values that run as they stand.
+      {0, kKanaToRoumaji, 5, &three, nullptr},      // unknown alphabet
+      {76, kRoumajiToKana, 1, &four, nullptr},      // unknown alphabet, choices
+      {kHiragana, 12, 5, &three, nullptr},          // unknown direction
+      {kHiragana, 12, 1, &three, nullptr},          // it needs no four choices
+      {kHiragana, kRoumajiToKana, 5, &four, nullptr},  // several roumaji per page
+      {kHiragana, kRoumajiToKana, 2147483647, &four, nullptr},
+      // Refused.
       {kHiragana, kKanaToRoumaji, 0, &three, kMissingInformation},
-      {76, kRoumajiToKana, 3, &none, kMissingInformation},     // before every other refusal
-      {kHiragana, kRoumajiToKana, 2, &none, kOneKanaOnly},     // before the empty table
+      {kHiragana, kKanaToRoumaji, -5, &four, kMissingInformation},
+      {76, kRoumajiToKana, 0, &none, kMissingInformation},     // before every other refusal
+      {kHiragana, kRoumajiToKana, 2, &none, kEmptyTable},
       {kHiragana, kKanaToRoumaji, 1, &none, kEmptyTable},
+      {kHiragana, 12, 1, &none, kEmptyTable},
       {kHiragana, kRoumajiToKana, 1, &none, kEmptyTable},      // before too few
-      {kHiragana, kRoumajiToKana, 1, &three, tooFew.c_str()},          // the empty cell does not count
+      {kHiragana, kRoumajiToKana, 1, &three, tooFew.c_str()},  // the empty cell does not count
+      {kHiragana, kRoumajiToKana, 3, &three, tooFew.c_str()},
   };
   for (const Case& c : cases) {
     QuizSettings s;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/quiz_settings.h"
-#include "quiz_test_support.h"
+#include "tests/support/kana.h"
 
 namespace torakuni {
 namespace {
@@ -40,7 +40,7 @@ class MarkTypedLineTest : public ::testing::Test {
  protected:
   MarkTypedLineTest() { std::swap(items[7], items[9]); }
   const KanaGrid grid = GridWith({});
-  std::vector<QuizItem> items = testing::ItemsInOrder(grid, 10, kHiragana);
+  std::vector<QuizItem> items = testing::ItemsInOrder(10, kHiragana);
 };
 
 TEST_F(MarkTypedLineTest, MarksWordsAgainstTheQuestionsFromThePageOn) {
@@ -137,6 +137,27 @@ TEST(NextPageClock, FullPageOrTheQuestionsLeft) {
   EXPECT_EQ(NextPageClock(12, 12, 5, 7), 0);
   EXPECT_EQ(NextPageClock(10, 1, 1, 3), 3);
   EXPECT_EQ(NextPageClock(3, 9, 5, 7), 0);  // never negative
+}
+
+TEST(PageClock, ProductClampedToThe32BitRange) {
+  struct Case {
+    std::int32_t aff, itemSeconds, seconds;
+  };
+  const Case cases[] = {
+      {5, 7, 35},
+      {1, 3, 3},
+      {0, 7, 0},
+      {5, 0, 0},  // before the first quiz start
+      {-3, 6, -18},
+      {2147483647, 7, 2147483647},
+      {2147483647, 1, 2147483647},
+      {306783379, 7, 2147483647},  // just past the limit
+      {306783378, 7, 2147483646},
+      {-2147483647 - 1, 7, -2147483647 - 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PageClock(c.aff, c.itemSeconds), c.seconds) << c.aff << " x " << c.itemSeconds;
+  }
 }
 
 }  // namespace

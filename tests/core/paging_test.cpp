@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/quiz_settings.h"
-#include "quiz_test_support.h"
+#include "tests/support/kana.h"
 
 namespace torakuni {
 namespace {
@@ -29,7 +29,7 @@ struct PageExpectation {
 // Ten roumaji questions a, i, u, e, o, ka, ki, ku, ke, ko three at a time.
 TEST(NextPage, TenQuestionsThreeAtATimeForwardAndBack) {
   const KanaGrid grid = GridWith({});
-  const auto items = ItemsInOrder(grid, 10, kHiragana);
+  const auto items = ItemsInOrder(10, kHiragana);
   const QuizSettings s = Paged(kRoumajiToKana, 3, 10);
 
   const PageExpectation forward[] = {{"a i u", 3, true},
@@ -61,7 +61,7 @@ TEST(NextPage, TenQuestionsThreeAtATimeForwardAndBack) {
 
 TEST(NextPage, FourQuestionsThreeAtATime) {
   const KanaGrid grid = GridWith({});
-  const auto items = ItemsInOrder(grid, 4, kHiragana);
+  const auto items = ItemsInOrder(4, kHiragana);
   const QuizSettings s = Paged(kKanaToRoumaji, 3, 4);
   const PageStep first = NextPage(items, grid, s, 0, true);
   EXPECT_EQ(first.text, grid[0][0].hiragana + " '" + grid[0][1].hiragana + " '" + grid[0][2].hiragana);
@@ -75,7 +75,7 @@ TEST(NextPage, FourQuestionsThreeAtATime) {
 
 TEST(NextPage, KanaPageJoinsWithBlankAndApostropheAndFollowsEachItemsAlphabet) {
   const KanaGrid grid = GridWith({});
-  auto items = ItemsInOrder(grid, 8, kHiragana);  // ..., ka, ki, ku
+  auto items = ItemsInOrder(8, kHiragana);  // ..., ka, ki, ku
   items[6].alphabet = kKatakana;
   QuizSettings s = Paged(kKanaToRoumaji, 3, 8);
   s.Alphabet = kBothAlphabets;
@@ -87,7 +87,7 @@ TEST(NextPage, KanaPageJoinsWithBlankAndApostropheAndFollowsEachItemsAlphabet) {
 
 TEST(NextPage, StopsAtADisabledNextOrMissingItems) {
   const KanaGrid grid = GridWith({});
-  const auto items = ItemsInOrder(grid, 3, kHiragana);
+  const auto items = ItemsInOrder(3, kHiragana);
   const PageStep none = NextPage(items, grid, Paged(kRoumajiToKana, 3, 3), 0, false);
   EXPECT_EQ(none.text, "");
   EXPECT_EQ(none.position, 0);
@@ -107,7 +107,8 @@ TEST(PreviousPagePosition, RaisesTheLastPageThenGoesBackTwoPages) {
   for (const Case& c : {Case{10, 10, 3, 6}, Case{9, 10, 3, 3}, Case{6, 10, 3, 0},
                         Case{12, 12, 3, 6}, Case{4, 4, 3, 0}, Case{5, 5, 1, 3},
                         Case{3, 10, 3, 0} /* never before the first question */,
-                        Case{7, 7, 0, 7} /* no page size */}) {
+                        Case{7, 7, 0, 7} /* no page size */,
+                        Case{3, 3, 2147483647, 0} /* a huge hand-edited page size */}) {
     EXPECT_EQ(PreviousPagePosition(c.position, c.nbKanas, c.aff), c.previous)
         << c.position << " of " << c.nbKanas << " by " << c.aff;
   }
@@ -115,7 +116,7 @@ TEST(PreviousPagePosition, RaisesTheLastPageThenGoesBackTwoPages) {
 
 TEST(PageAnswersText, TheAnswersOfThePageOnScreen) {
   const KanaGrid grid = GridWith({});
-  const auto items = ItemsInOrder(grid, 10, kHiragana);
+  const auto items = ItemsInOrder(10, kHiragana);
   const std::string ko = grid[1][4].hiragana;
   const std::string ki = grid[1][1].hiragana, ku = grid[1][2].hiragana, ke = grid[1][3].hiragana;
   struct Case {

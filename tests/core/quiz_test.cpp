@@ -6,7 +6,8 @@
 #include <utility>
 
 #include "core/quiz_settings.h"
-#include "quiz_test_support.h"
+#include "tests/support/kana.h"
+#include "tests/support/scripted_random.h"
 
 namespace torakuni {
 namespace {

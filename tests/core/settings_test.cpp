@@ -440,5 +440,28 @@ TEST_F(Settings, ResolveSettingsPathPrefersThePortableFile) {
   }
 }
 
+// Installed in a prefix (the package's /usr, cmake --install's /usr/local),
+// the program keeps its settings with the user even when it could write beside
+// itself, as root can; an existing file beside it still wins.
+TEST_F(Settings, ResolveSettingsPathOfAnInstalledProgramIsPerUser) {
+  for (const char* folder : {"usr", "usr/bin", "usr/share", "usr/share/applications", "other",
+                             "other/bin", "other/share"}) {
+    ASSERT_EQ(::mkdir(Path(folder).c_str(), 0755), 0) << folder;
+  }
+  WriteFile(Path("usr/share/applications/torakuni.desktop"), "[Desktop Entry]\n");
+  const std::string xdg = Path("xdg");
+  const std::string home = Path("home");
+
+  EXPECT_EQ(ResolveSettingsPath(Path("usr/bin/torakuni"), xdg, home),
+            xdg + "/torakuni/torakuni.ini");
+  EXPECT_EQ(ResolveSettingsPath(Path("usr/bin/torakuni"), "", home),
+            home + "/.config/torakuni/torakuni.ini");
+  // A prefix without the menu entry is a copied folder: portable.
+  EXPECT_EQ(ResolveSettingsPath(Path("other/bin/torakuni"), xdg, home),
+            Path("other/bin/torakuni.ini"));
+  WriteFile(Path("usr/bin/torakuni.ini"), "");
+  EXPECT_EQ(ResolveSettingsPath(Path("usr/bin/torakuni"), xdg, home), Path("usr/bin/torakuni.ini"));
+}
+
 }  // namespace
 }  // namespace torakuni

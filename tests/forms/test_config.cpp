@@ -15,17 +15,18 @@
 #include "core/kana_table.h"
 #include "core/quiz_settings.h"
 #include "forms/config.h"
-#include "forms/gui_test_support.h"
 #include "forms/table.h"
 #include "forms/uMain.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
+#include "tests/qt_support/gui.h"
+#include "tests/support/kana.h"
 
 using namespace Qt::StringLiterals;
 
 using torakuni::QuizSettings;
 using torakuni::testing::BoxSeen;
-using torakuni::testing::DismissNextBox;
+using torakuni::testing::NextBoxRecorder;
 using torakuni::testing::ModalWatcher;
 using torakuni::testing::TempSettings;
 
@@ -75,10 +76,10 @@ int RunModal(QDialog& dialog, const std::function<void()>& script) {
   return ran ? result : -2;
 }
 
-// Tries to close the dialog and returns the error box it showed, if any.
-BoxSeen TryClose(Tfrm_config& dialog, const std::function<void()>& close) {
+// Runs `close` on a dialog and returns the error box it showed, if any.
+BoxSeen TryClose(const std::function<void()>& close) {
   BoxSeen seen;
-  auto dismisser = DismissNextBox(seen, &dialog);
+  NextBoxRecorder recorder(seen);
   close();
   return seen;
 }
@@ -95,10 +96,9 @@ class TestConfig : public QObject {
   // Selects the first `count` cells that hold a kana, and nothing else.
   void SelectFirst(int count) {
     for (auto& row : main_->KanaTable)
-      for (auto& cell : row) {
-        cell.selected = (cell.HasKana() && count > 0) ? 1 : 0;
-        if (cell.selected) --count;
-      }
+      for (auto& cell : row) cell.selected = 0;
+    for (const auto& [r, c] : torakuni::testing::FirstKanaCells(count))
+      torakuni::CellAt(main_->KanaTable, r, c).selected = 1;
   }
 
   static torakuni::Application& App() { return *torakuni::Application::Instance(); }
@@ -280,7 +280,7 @@ class TestConfig : public QObject {
       (roumajiToKana ? dialog.RdbRoukana : dialog.RdbKanarou)->setChecked(true);
       dialog.EdAff->setText(aff);
       before = Snapshot(dialog);
-      seen = TryClose(dialog, [&] { dialog.BtnOk->click(); });
+      seen = TryClose([&] { dialog.BtnOk->click(); });
       after = Snapshot(dialog);
       open = dialog.isVisible();
     });
@@ -308,7 +308,7 @@ class TestConfig : public QObject {
     BoxSeen seen;
     RunModal(dialog, [&] {
       dialog.EdAff->setText(u"x"_s);
-      seen = TryClose(dialog, [&] { dialog.BtnOk->click(); });
+      seen = TryClose([&] { dialog.BtnOk->click(); });
       open = dialog.isVisible();
     });
     QVERIFY(open);
@@ -363,7 +363,7 @@ class TestConfig : public QObject {
     RunModal(refused, [&] {
       refused.RdbRoukana->setChecked(true);
       refused.EdAff->setText(u"2"_s);
-      seen = TryClose(refused, [&] { closeBy(refused); });
+      seen = TryClose([&] { closeBy(refused); });
       open = refused.isVisible();
     });
     QVERIFY(open);
@@ -426,7 +426,7 @@ class TestConfig : public QObject {
       QVERIFY(frm_table == nullptr);
       after = Snapshot(dialog);
       focusOnOk = dialog.focusWidget() == dialog.BtnOk;
-      seen = TryClose(dialog, [&] { dialog.BtnOk->click(); });
+      seen = TryClose([&] { dialog.BtnOk->click(); });
       open = dialog.isVisible();
     });
     QVERIFY(tableShown);

@@ -8,13 +8,13 @@
 #include <array>
 #include <memory>
 
-#include "forms/gui_test_support.h"
-#include "forms/quiz_test_support.h"
 #include "forms/results.h"
 #include "forms/uMain.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
 #include "platform/richtext.h"
+#include "tests/qt_support/gui.h"
+#include "tests/qt_support/quiz.h"
 
 using namespace Qt::StringLiterals;
 

@@ -11,8 +11,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
-#include <memory>
-#include <string>
 
 #include "core/kana_table.h"
 #include "core/quiz_settings.h"
@@ -23,12 +21,12 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
-#include "tests/forms/gui_test_support.h"
+#include "tests/qt_support/gui.h"
 
 using namespace Qt::StringLiterals;
 
 using torakuni::testing::BoxSeen;
-using torakuni::testing::DismissNextBox;
+using torakuni::testing::NextBoxRecorder;
 using torakuni::testing::ModalWatcher;
 using torakuni::testing::TempSettings;
 
@@ -89,17 +87,14 @@ bool IsClean(const QString& text) {
   return true;
 }
 
-// Whether the loaded settings describe a quiz the program can run as written.
+// Whether the loaded settings describe a quiz the program can run as written:
+// unknown codes and several roumaji a page run as they stand; only no page
+// size, no kana, or too few kana for four choices cannot.
 bool Runnable(const TFrmMain& w) {
   const auto& s = w.QuizSettings;
-  const bool alphabet = s.Alphabet == torakuni::kHiragana || s.Alphabet == torakuni::kKatakana ||
-                        s.Alphabet == torakuni::kBothAlphabets;
-  const bool mode = s.Mode >= torakuni::kFreeMode && s.Mode <= torakuni::kTimedExamMode;
   const bool selection = s.NbKanas >= 1 && s.NbKanas == torakuni::CountEligible(w.KanaTable);
-  const bool page = s.Sens == torakuni::kKanaToRoumaji
-                        ? s.Aff >= 1
-                        : s.Sens == torakuni::kRoumajiToKana && s.Aff == 1 && s.NbKanas >= 4;
-  return alphabet && mode && selection && page;
+  const bool choices = s.Sens != torakuni::kRoumajiToKana || s.NbKanas >= 4;
+  return selection && choices && s.Aff >= 1;
 }
 
 }  // namespace
@@ -209,7 +204,7 @@ void HandEditedSettingsTest::StartQuiz(TFrmMain& w) {
   const bool runnable = Runnable(w);
   BoxSeen box;
   {
-    auto watcher = DismissNextBox(box, &w);
+    NextBoxRecorder recorder(box);
     w.BtnLancer->click();
     QCoreApplication::processEvents();
   }
@@ -226,7 +221,7 @@ void HandEditedSettingsTest::StartQuiz(TFrmMain& w) {
   QVERIFY2(s.NbKanas >= 1 && s.NbKanas == torakuni::CountEligible(w.KanaTable),
            "a quiz runs over cells without kana");
   QCOMPARE(static_cast<std::int32_t>(w.Items.size()), s.NbKanas);
-  QVERIFY(s.Sens != torakuni::kRoumajiToKana || (s.Aff == 1 && s.NbKanas >= 4));
+  QVERIFY(s.Sens != torakuni::kRoumajiToKana || s.NbKanas >= 4);
 }
 
 // Pages through or answers every question, closing the results dialog of an
@@ -273,7 +268,7 @@ void HandEditedSettingsTest::ConfigureAndClose(TFrmMain& w) {
     for (int attempt = 0; attempt < 3 && dialog->isVisible(); ++attempt) {
       BoxSeen box;
       {
-        auto watcher = DismissNextBox(box, dialog);
+        NextBoxRecorder recorder(box);
         dialog->close();
         QCoreApplication::processEvents();
       }

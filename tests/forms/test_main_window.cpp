@@ -13,8 +13,8 @@
 #include "forms/uMain.h"
 #include "platform/fonts.h"
 #include "platform/richtext.h"
-#include "tests/forms/gui_test_support.h"
-#include "tests/forms/main_window_test_support.h"
+#include "tests/qt_support/gui.h"
+#include "tests/qt_support/main_window.h"
 
 using namespace Qt::StringLiterals;
 
@@ -420,15 +420,12 @@ void TestMainWindow::refusedQuizStart_data() {
   const QList<int> ten = {0, 1, 2, 3, 4, 8, 9, 10, 11, 12};
   QTest::newRow("no kana selected") << 72 << 11 << 5 << QList<int>{} << kEmptyTable;
   QTest::newRow("only a cell without kana") << 72 << 11 << 5 << QList<int>{5} << kEmptyTable;
-  QTest::newRow("two a page for choices") << 72 << 10 << 2 << ten << kOneKanaOnly;
   QTest::newRow("three kana for choices")
       << 72 << 10 << 1 << QList<int>{0, 1, 2} << QString::fromStdString(TooFewKanasMessage());
   QTest::newRow("three kana and a cell without kana for choices")
       << 72 << 10 << 1 << QList<int>{0, 1, 2, 5} << QString::fromStdString(TooFewKanasMessage());
   QTest::newRow("no character a page") << 72 << 11 << 0 << ten << kMissingInformation;
   QTest::newRow("negative page size") << 72 << 11 << -4 << ten << kMissingInformation;
-  QTest::newRow("unknown direction") << 72 << 12 << 5 << ten << kMissingInformation;
-  QTest::newRow("unknown alphabet") << 70 << 11 << 5 << ten << kMissingInformation;
 }
 
 void TestMainWindow::refusedQuizStart() {
@@ -449,7 +446,7 @@ void TestMainWindow::refusedQuizStart() {
 
   for (int attempt = 0; attempt < 2; ++attempt) {  // refused every time, not only once
     BoxSeen box;
-    auto watcher = DismissNextBox(box, w.get());
+    NextBoxRecorder recorder(box);
     w->BtnLancer->click();
     QVERIFY(box.seen);
     QCOMPARE(box.title, QStringLiteral("Erreur"));

@@ -9,11 +9,13 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include "core/random.h"
 #include "forms/uMain.h"
 #include "platform/fonts.h"
 #include "platform/richtext.h"
-#include "tests/forms/gui_test_support.h"
-#include "tests/forms/main_window_test_support.h"
+#include "tests/qt_support/gui.h"
+#include "tests/qt_support/main_window.h"
+#include "tests/support/scripted_random.h"
 
 using namespace Qt::StringLiterals;
 
@@ -250,7 +252,10 @@ void TestQuizPages::scriptedDrawAsksTheScriptedCell() {
   setup.cells = FirstKanaCells(kKanaCount);
   auto w = OpenWindow(folder, setup);
   QVERIFY(w);
-  ScriptedRandom random({1, 0, 2, 1});  // "ka" first, then "shi"
+  // "ka" first, then "shi"; the rest of the table from a fixed seed.
+  SeededRandom rest;
+  rest.Seed(12345);
+  ScriptedRandom random({1, 0, 2, 1}, &rest);
   w->SetRandomSource(&random);
   w->BtnLancer->click();
   w->SetRandomSource(nullptr);
@@ -291,18 +296,23 @@ void TestQuizPages::lancerAgainRestarts() {
 void TestQuizPages::captionsFitAndPictures() {
   // TORAKUNI_PICTURES_DIR, when set, receives the pictures of the window.
   const QString pictures = qEnvironmentVariable("TORAKUNI_PICTURES_DIR");
+  // hya, kyu, chi, ru, za, nyo: combined kana on the page
+  const std::vector<std::int32_t> kCombinedPage = {5, 5, 1, 6, 3, 1, 8, 2, 12, 0, 4, 7};
   const struct {
     const char* file;
+    std::vector<std::int32_t> script;  // the first page; the rest from a fixed seed
     std::int32_t sens;
     std::int32_t police;
     std::int32_t alphabet;
     std::int32_t mode;
     bool start;
   } shots[] = {
-      {"main-idle.png", kKanaToRoumaji, kGothic, kHiragana, kFreeMode, false},
-      {"page-kana-gothic.png", kKanaToRoumaji, kGothic, kHiragana, kFreeMode, true},
-      {"page-kana-mincho.png", kKanaToRoumaji, kMincho, kKatakana, kFreeMode, true},
-      {"page-choices.png", kRoumajiToKana, kGothic, kBothAlphabets, kTimedExamMode, true},
+      {"main-idle.png", {}, kKanaToRoumaji, kGothic, kHiragana, kFreeMode, false},
+      {"page-kana-gothic.png", kCombinedPage, kKanaToRoumaji, kGothic, kHiragana, kFreeMode, true},
+      {"page-kana-mincho.png", kCombinedPage, kKanaToRoumaji, kMincho, kKatakana, kFreeMode, true},
+      // hya in hiragana, the right answer in slot 2, chi, ru and za as wrong choices
+      {"page-choices.png", {5, 5, 1, 2, 3, 1, 8, 2, 12, 0}, kRoumajiToKana, kGothic,
+       kBothAlphabets, kTimedExamMode, true},
   };
   for (const auto& shot : shots) {
     TempSettings folder;
@@ -318,7 +328,9 @@ void TestQuizPages::captionsFitAndPictures() {
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     if (shot.start) {
-      ScriptedRandom random({5, 5, 1, 6, 3, 1, 8, 2, 12, 0, 4, 7});  // combined kana on the page
+      SeededRandom rest;
+      rest.Seed(12345);
+      ScriptedRandom random(shot.script, &rest);
       w->SetRandomSource(&random);
       w->BtnLancer->click();
       w->SetRandomSource(nullptr);

@@ -2,17 +2,16 @@
 
 #include <QFontInfo>
 #include <QListWidget>
-#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
-#include "forms/gui_test_support.h"
-#include "forms/quiz_test_support.h"
 #include "forms/results.h"
 #include "forms/uMain.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
 #include "platform/richtext.h"
+#include "tests/qt_support/gui.h"
+#include "tests/qt_support/quiz.h"
 
 using namespace Qt::StringLiterals;
 
@@ -247,7 +246,7 @@ class ResultsTest : public QObject {
     QTest::addColumn<bool>("byEscape");
     QTest::newRow("Fermer") << true << false;
     QTest::newRow("close box") << false << false;
-    QTest::newRow("Escape") << false << true;
+    QTest::newRow("Escape, then the close box") << false << true;
   }
   void closeButtonResetsTheMainWindow() {
     QFETCH(bool, byFermer);
@@ -261,19 +260,24 @@ class ResultsTest : public QObject {
     dialog.Score = 11;
     dialog.NbKanas = 12;
     bool rowsSeen = false;
+    bool openAfterEscape = false;
     ModalWatcher watcher([&](QWidget* w) {
       QCOMPARE(w, static_cast<QWidget*>(&dialog));
       rowsSeen = dialog.LBReponses->count() == 1;
       if (byFermer)
         QTest::mouseClick(dialog.BtnClose, Qt::LeftButton);
-      else if (byEscape)
+      if (byEscape) {
+        // No cancel button, so Escape does nothing; then the close box.
         QTest::keyClick(dialog.LBReponses, Qt::Key_Escape);
-      else
-        dialog.close();
+        QTest::keyClick(dialog.BtnClose, Qt::Key_Escape);
+        openAfterEscape = dialog.isVisible();
+      }
+      if (!byFermer) dialog.close();
     });
     const int result = dialog.exec();
     QVERIFY(watcher.fired());
     QVERIFY(rowsSeen);
+    QCOMPARE(openAfterEscape, byEscape);
     QCOMPARE(result, byFermer ? int{QDialog::Accepted} : int{QDialog::Rejected});
     if (byFermer) {
       QVERIFY(main_->Items.empty());

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/kana_table.h"
-#include "forms/gui_test_support.h"
 #include "forms/table.h"
 #include "forms/uMain.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
+#include "tests/qt_support/gui.h"
 
 using namespace Qt::StringLiterals;
 

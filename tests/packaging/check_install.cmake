@@ -19,7 +19,9 @@ set(expected
   bin/torakuni
   share/applications/torakuni.desktop
   share/icons/hicolor/scalable/apps/torakuni.svg
-  share/metainfo/io.github.torakuni.metainfo.xml)
+  share/metainfo/io.github.torakuni.metainfo.xml
+  share/doc/torakuni/copyright
+  share/man/man1/torakuni.1.gz)
 foreach(file ${expected})
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "not installed: ${file}\n${out}")
@@ -51,14 +53,30 @@ find_program(APPSTREAMCLI appstreamcli)
 find_program(XMLLINT xmllint)
 set(metainfo "${PREFIX}/share/metainfo/io.github.torakuni.metainfo.xml")
 if(APPSTREAMCLI)
-  execute_process(COMMAND ${APPSTREAMCLI} validate --no-net --pedantic "${metainfo}"
+  # Warnings and infos fail too; the output lists any hint.
+  execute_process(COMMAND ${APPSTREAMCLI} validate --no-net --pedantic --strict "${metainfo}"
     RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(result EQUAL 0 AND NOT "${out}" MATCHES "Validation was successful")
+    set(result 1)
+  endif()
 elseif(XMLLINT)
   execute_process(COMMAND ${XMLLINT} --noout "${metainfo}"
     RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
 endif()
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "metainfo is not valid:\n${out}${err}")
+endif()
+# The licences a software centre shows: the program's, and the metadata's own.
+file(READ "${metainfo}" metainfo_text)
+foreach(licence "<project_license>MIT</project_license>" "<metadata_license>CC0-1.0</metadata_license>")
+  string(FIND "${metainfo_text}" "${licence}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "metainfo lacks ${licence}")
+  endif()
+endforeach()
+file(READ "${PREFIX}/share/doc/torakuni/copyright" copyright)
+if(NOT copyright MATCHES "^MIT License" OR NOT copyright MATCHES "The Torakuni developers")
+  message(FATAL_ERROR "share/doc/torakuni/copyright is not the MIT licence of the Torakuni developers")
 endif()
 if(XMLLINT)
   execute_process(COMMAND ${XMLLINT} --noout "${PREFIX}/share/icons/hicolor/scalable/apps/torakuni.svg"

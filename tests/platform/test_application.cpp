@@ -6,10 +6,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 #include <stdexcept>
 
 #include "platform/application.h"
-#include "tests/forms/gui_test_support.h"
+#include "tests/qt_support/gui.h"
 
 namespace {
 

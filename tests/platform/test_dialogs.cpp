@@ -1,13 +1,15 @@
 // Error boxes and the text-to-integer conversion.
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <limits>
+#include <memory>
 
 #include "core/file_routines.h"
 #include "platform/dialogs.h"
-#include "tests/forms/gui_test_support.h"
+#include "tests/qt_support/gui.h"
 
 using namespace Qt::StringLiterals;
 
@@ -115,6 +117,34 @@ class TestDialogs : public QObject {
     QCOMPARE(details.icon, QMessageBox::Critical);
     QCOMPARE(details.buttons, QStringList{QStringLiteral("OK")});
     QCOMPARE(details.modality, Qt::ApplicationModal);
+  }
+
+  // An installed display takes every error box in place of a modal box, the
+  // core's boxes included, until the previous display is put back.
+  void installedDisplayTakesEveryErrorBox() {
+    torakuni::InstallErrorBoxes();
+    QStringList taken;
+    QWidget parent;
+    QWidget* seenParent = nullptr;
+    auto previous = torakuni::SetErrorBoxDisplay(
+        [&](QWidget* p, const QString& caption, const QString& message) {
+          seenParent = p;
+          taken << caption + u": "_s + message;
+          QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        });
+    torakuni::ShowErrorDialog(&parent, QStringLiteral("Il manque des informations !"));
+    QCOMPARE(seenParent, &parent);
+    torakuni::ShowErrorBox("C", "Impossible d'ouvrir le fichier x!");
+    QCOMPARE(taken, (QStringList{u"Erreur: Il manque des informations !"_s,
+                                 u"C: Impossible d'ouvrir le fichier x!"_s}));
+    QVERIFY(torakuni::SetErrorBoxDisplay(std::move(previous)));
+
+    BoxDetails details;
+    bool seen = false;
+    auto watcher = RecordNextBox(details, seen);
+    torakuni::ShowErrorDialog(nullptr, QStringLiteral("encore"));
+    QVERIFY(seen);  // the real box again
+    QCOMPARE(taken.size(), 2);
   }
 };
 

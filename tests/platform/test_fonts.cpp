@@ -3,7 +3,6 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QRawFont>
 #include <QTest>
 
 #include "platform/fonts.h"

@@ -4,9 +4,7 @@
 
 #include <QString>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,16 +12,9 @@
 #include "core/quiz.h"
 #include "core/quiz_settings.h"
 #include "forms/uMain.h"
+#include "tests/support/kana.h"
 
 namespace torakuni::testing {
-
-// Row and column of the cell whose roumaji is `roumaji`.
-inline std::pair<int, int> CellOf(const KanaGrid& grid, std::string_view roumaji) {
-  for (int r = 0; r < kRows; ++r)
-    for (int c = 0; c < kCols; ++c)
-      if (CellAt(grid, r, c).roumaji == roumaji) return {r, c};
-  throw std::invalid_argument("no cell for " + std::string(roumaji));
-}
 
 // Selects exactly the cells of `roumaji`, takes the configuration (NbKanas
 // counted from the selection) and puts the window in its idle state.
@@ -40,27 +31,13 @@ inline void Configure(TFrmMain& main, QuizSettings settings,
   main.ResetDisplay();
 }
 
-// The first `count` kana of the table in row order ("a", "i", "u", ...).
+// The roumaji of the first `count` kana of the table ("a", "i", "u", ...).
 inline std::vector<std::string> FirstKana(int count) {
   KanaGrid grid;
   FillKanaTexts(grid);
   std::vector<std::string> result;
-  for (const auto& row : grid)
-    for (const auto& cell : row)
-      if (cell.HasKana() && static_cast<int>(result.size()) < count)
-        result.push_back(cell.roumaji);
+  for (const auto& [r, c] : FirstKanaCells(count)) result.push_back(CellAt(grid, r, c).roumaji);
   return result;
-}
-
-// A question on the cell of `roumaji`, asked in `alphabet` (72 or 75).
-inline QuizItem ItemFor(const KanaGrid& grid, std::string_view roumaji,
-                        std::uint8_t alphabet) {
-  const auto [r, c] = CellOf(grid, roumaji);
-  QuizItem item;
-  item.row = static_cast<std::uint8_t>(r);
-  item.col = static_cast<std::uint8_t>(c);
-  item.alphabet = alphabet;
-  return item;
 }
 
 // Puts a finished quiz in the main window, as the marking leaves it.

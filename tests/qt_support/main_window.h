@@ -1,26 +1,18 @@
 #pragma once
 // Helpers for the main window's tests: settings files written from a few
-// values, windows opened on them, a scripted random source, and the kana that
-// a display should show for a cell.
+// values, windows opened on them, and the kana that a display should show.
 
 #include <QByteArray>
 #include <QString>
-#include <deque>
 #include <memory>
-#include <random>
-#include <string>
-#include <utility>
 #include <vector>
 
-#include "core/kana_table.h"
 #include "core/quiz_settings.h"
-#include "core/random.h"
 #include "forms/uMain.h"
-#include "tests/forms/gui_test_support.h"
+#include "tests/qt_support/gui.h"
+#include "tests/support/kana.h"
 
 namespace torakuni::testing {
-
-using Cell = std::pair<int, int>;  // row, column (0-based)
 
 // The values of a settings file. An empty `cells` list selects nothing.
 struct Setup {
@@ -32,19 +24,6 @@ struct Setup {
   std::int32_t sens = kKanaToRoumaji;
   std::vector<Cell> cells;
 };
-
-// The first n cells that hold a kana, row by row.
-inline std::vector<Cell> FirstKanaCells(int n) {
-  KanaGrid grid;
-  FillKanaTexts(grid);
-  std::vector<Cell> cells;
-  for (int r = 0; r < kRows && static_cast<int>(cells.size()) < n; ++r) {
-    for (int c = 0; c < kCols && static_cast<int>(cells.size()) < n; ++c) {
-      if (CellAt(grid, r, c).HasKana()) cells.emplace_back(r, c);
-    }
-  }
-  return cells;
-}
 
 inline QByteArray SettingsText(const Setup& setup) {
   QByteArray text = "[Param]\n";
@@ -68,25 +47,6 @@ inline std::unique_ptr<TFrmMain> OpenWindow(const TempSettings& folder, const Se
   if (!folder.write(SettingsText(setup))) return nullptr;
   return std::make_unique<TFrmMain>(folder.path());
 }
-
-// Plays the given numbers first, then numbers of a fixed-seed generator.
-class ScriptedRandom final : public RandomSource {
- public:
-  explicit ScriptedRandom(std::deque<std::int32_t> script) : script_(std::move(script)) {}
-  std::int32_t Below(std::int32_t n) override {
-    if (n <= 0) return 0;
-    if (!script_.empty()) {
-      const std::int32_t value = script_.front();
-      script_.pop_front();
-      return value % n;
-    }
-    return static_cast<std::int32_t>(engine_() % static_cast<std::uint32_t>(n));
-  }
-
- private:
-  std::deque<std::int32_t> script_;
-  std::mt19937 engine_{12345};
-};
 
 inline bool AllInRange(const QString& text, char32_t first, char32_t last) {
   if (text.isEmpty()) return false;

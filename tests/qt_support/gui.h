@@ -1,18 +1,17 @@
 #pragma once
-// Helpers for window tests: act on modal dialogs and message boxes that a
-// handler opens, and keep settings files inside a temporary folder.
+// Helpers for window tests: act on modal dialogs that a handler opens, record
+// the error boxes it shows, and keep settings files inside a temporary folder.
 
 #include <QApplication>
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
-#include <memory>
 #include <string>
+
+#include "platform/dialogs.h"
 
 namespace torakuni::testing {
 
@@ -49,30 +48,28 @@ class ModalWatcher {
   bool fired_ = false;
 };
 
-// The text and title of a message box, then dismisses it.
+// The title and text of an error box.
 struct BoxSeen {
   QString title;
   QString text;
   bool seen = false;
 };
 
-// Dismisses the next message box that opens (other than `skip`), recording it.
-inline std::unique_ptr<ModalWatcher> DismissNextBox(BoxSeen& seen, QWidget* skip = nullptr) {
-  return std::make_unique<ModalWatcher>(
-      [&seen](QWidget* w) {
-        seen.seen = true;
-        seen.title = w->windowTitle();
-        if (auto* box = qobject_cast<QMessageBox*>(w)) {
-          seen.text = box->text();
-          box->accept();
-        } else if (auto* dialog = qobject_cast<QDialog*>(w)) {
-          dialog->reject();
-        } else {
-          w->close();
-        }
-      },
-      skip);
-}
+// While it lives, the program's error boxes are recorded instead of shown:
+// the first one in `seen`, as if the learner had read it and pressed "OK".
+class NextBoxRecorder {
+ public:
+  explicit NextBoxRecorder(BoxSeen& seen)
+      : previous_(SetErrorBoxDisplay([&seen](QWidget*, const QString& title, const QString& text) {
+          if (!seen.seen) seen = {title, text, true};
+        })) {}
+  ~NextBoxRecorder() { SetErrorBoxDisplay(std::move(previous_)); }
+  NextBoxRecorder(const NextBoxRecorder&) = delete;
+  NextBoxRecorder& operator=(const NextBoxRecorder&) = delete;
+
+ private:
+  ErrorBoxDisplay previous_;
+};
 
 // A temporary folder with the path of a settings file inside it.
 struct TempSettings {
