@@ -84,6 +84,7 @@ void Tfrm_table::BuildControls() {
       box->setObjectName(BoxName(row, col));
       box->setFont(boxFont);
       box->setGeometry(BoxLeft(col), BoxTop(row), kBoxWidth, kBoxHeight);
+      boxes_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)] = box;
       box->installEventFilter(this);
     }
   }
@@ -94,6 +95,7 @@ void Tfrm_table::BuildControls() {
     QPushButton* button =
         AddButton(name.constData(), QStringLiteral("Lgn %1").arg(row), 8, BoxTop(row), 41, 17);
     connect(button, &QPushButton::clicked, this, [this, row] { ToggleRow(row); });
+    rowToggles_[static_cast<std::size_t>(row - 1)] = button;
   }
   for (int col = 1; col <= torakuni::kCols; ++col) {
     const QByteArray name = "btn_col" + QByteArray::number(col);
@@ -101,6 +103,7 @@ void Tfrm_table::BuildControls() {
     QPushButton* button =
         AddButton(name.constData(), QStringLiteral("Col %1").arg(col), left, 8, 33, 17);
     connect(button, &QPushButton::clicked, this, [this, col] { ToggleColumn(col); });
+    columnToggles_[static_cast<std::size_t>(col - 1)] = button;
   }
 
   BtnBloc1 = AddButton("BtnBloc1", kOff, 184, 264, 33, 25);
@@ -130,12 +133,14 @@ QPushButton* Tfrm_table::AddButton(const char* name, const QString& caption, int
 }
 
 QCheckBox* Tfrm_table::FindCheckBox(int row, int col) const {
-  return findChild<QCheckBox*>(BoxName(row, col), Qt::FindDirectChildrenOnly);
+  if (row < 1 || row > torakuni::kRows || col < 1 || col > torakuni::kCols) return nullptr;
+  return boxes_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)];
 }
 
 QPushButton* Tfrm_table::FindToggleButton(int n, bool row) const {
-  const QString name = QStringLiteral("btn_%1%2").arg(row ? u"lgn" : u"col").arg(n);
-  return findChild<QPushButton*>(name, Qt::FindDirectChildrenOnly);
+  if (n < 1 || n > (row ? torakuni::kRows : torakuni::kCols)) return nullptr;
+  return row ? rowToggles_[static_cast<std::size_t>(n - 1)]
+             : columnToggles_[static_cast<std::size_t>(n - 1)];
 }
 
 // Flags into the boxes, before the dialog is on screen.

@@ -3,9 +3,11 @@
 // blocks and everything.
 
 #include <QDialog>
+#include <array>
 #include <functional>
 
 #include "core/answer_history.h"
+#include "core/kana_table.h"
 #include "platform/keyboard.h"
 
 class QCheckBox;
@@ -16,8 +18,8 @@ class Tfrm_table : public torakuni::KeyboardWindow<QDialog> {
  public:
   explicit Tfrm_table(QWidget* parent = nullptr);
 
-  // Boxes and toggles by name ("cb<row>_<col>", "btn_lgn<n>", "btn_col<n>"),
-  // both 1-based; nullptr when there is none.
+  // The box and the toggles named "cb<row>_<col>", "btn_lgn<n>" and
+  // "btn_col<n>", all 1-based; nullptr when there is none.
   QCheckBox* FindCheckBox(int row, int col) const;
   QPushButton* FindToggleButton(int n, bool row) const;
 
@@ -67,6 +69,12 @@ class Tfrm_table : public torakuni::KeyboardWindow<QDialog> {
   QPushButton* btn_valid = nullptr;
   QPushButton* BtnErreurs = nullptr;
   torakuni::HistoryGrid history_;  // as the record stood when the dialog was shown
+  // The boxes and toggles as BuildControls names them, index 0-based: the
+  // lookups by name are then direct (the dialog is refreshed whole each time
+  // it shows or a toggle is pressed).
+  std::array<std::array<QCheckBox*, torakuni::kCols>, torakuni::kRows> boxes_{};
+  std::array<QPushButton*, torakuni::kRows> rowToggles_{};
+  std::array<QPushButton*, torakuni::kCols> columnToggles_{};
   bool closing_ = false;
 };
 

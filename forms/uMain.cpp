@@ -74,6 +74,11 @@ class ScopedDialog {
 
 TFrmMain::TFrmMain(const std::string& settingsPath, QWidget* parent)
     : KeyboardWindow<QWidget>(parent), settingsPath_(settingsPath) {
+  // The window font, "MS Sans Serif" 8 points made semi-condensed, before the
+  // controls that inherit it exist: each face they lay out text in is loaded
+  // once, not first without the narrow width.
+  setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+  UseSemiCondensedFont(this);
   setupUi(this);
   TimExam = new QTimer(this);
   TimExam->setInterval(kTickMs);
@@ -96,7 +101,6 @@ void TFrmMain::SetUpLook() {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFixedSize(kClientWidth, kClientHeight);
-  UseSemiCondensedFont(this);
   CentreOnScreen(this);
 
   for (QWidget* label : {static_cast<QWidget*>(LblInfo), static_cast<QWidget*>(LblChrono),
@@ -304,6 +308,42 @@ bool TFrmMain::AnswerWithKey(const QKeyEvent& event) {
 }
 
 // ---------------------------------------------------------------------------
+// Warming the Japanese faces while the window is idle
+
+void TFrmMain::paintEvent(QPaintEvent* event) {
+  KeyboardWindow<QWidget>::paintEvent(event);
+  if (firstFrameShown_) return;
+  firstFrameShown_ = true;
+  StartWarmingKanaFace();
+}
+
+void TFrmMain::StartWarmingKanaFace() {
+  const std::int32_t police = QuizSettings.Police == kMincho ? kMincho : kGothic;
+  if (!firstFrameShown_ || police == warmedPolice_) return;
+  warmedPolice_ = police;
+  // Once the frame being drawn is on screen.
+  QTimer::singleShot(0, this, [this, police] { WarmKanaFace(police, 0); });
+}
+
+void TFrmMain::WarmKanaFace(std::int32_t police, std::size_t step) {
+  // Size, then the hiragana, the katakana and the roumaji of the table: each
+  // step takes a few milliseconds, so a click waits little for it.
+  constexpr std::size_t kParts = 3;
+  const std::array<std::int32_t, 3> sizes{kPageSize, kChoiceSize, kAnswersSize};
+  if (step >= sizes.size() * kParts) return;
+  const std::size_t part = step % kParts;
+  std::string text;
+  for (const auto& row : KanaTable) {
+    for (const table& cell : row) {
+      text += part == 0 ? cell.hiragana : part == 1 ? cell.katakana : cell.roumaji + ' ';
+    }
+  }
+  PrepareRtf(BuildRtfDocument(police, text, kJapaneseCharsetSelector, sizes[step / kParts]),
+             LblAff->width());
+  QTimer::singleShot(0, this, [this, police, step] { WarmKanaFace(police, step + 1); });
+}
+
+// ---------------------------------------------------------------------------
 // Closing
 
 void TFrmMain::FormClose() { ResetDisplay(); }
@@ -326,6 +366,7 @@ void TFrmMain::BtnConfigClick() {
     dialog->exec();
     QuizSettings = dialog->QuizSettings;
   }
+  StartWarmingKanaFace();  // a newly chosen face, once the window is idle
   try {
     SaveSettings();
   } catch (...) {

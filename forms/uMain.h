@@ -111,6 +111,7 @@ class TFrmMain : public torakuni::KeyboardWindow<QWidget>, public Ui::FrmMain {
   // with the four choices.
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;  // a new palette recolours the score
+  void paintEvent(QPaintEvent* event) override;  // the first one starts the warming
 
  private:
   void FormClose();
@@ -130,12 +131,20 @@ class TFrmMain : public torakuni::KeyboardWindow<QWidget>, public Ui::FrmMain {
   // The window is idle: the next marking belongs to a new quiz, and a fault
   // of the record can be told now.
   void RecordIdle();
+  // Once the first frame is on screen, and whenever the configuration
+  // chooses another face: loads the chosen Japanese face in the sizes and
+  // with the glyphs of the displays' documents, one step per pass of the
+  // event loop, so that the first page shows as fast as the next ones.
+  void StartWarmingKanaFace();
+  void WarmKanaFace(std::int32_t police, std::size_t step);
 
   std::string settingsPath_;
   std::string settingsProblem_;
   bool settingsProblemTold_ = false;
   torakuni::RandomSource* random_ = nullptr;
   std::unique_ptr<torakuni::AnswerRecorder> record_;
+  bool firstFrameShown_ = false;
+  std::int32_t warmedPolice_ = 0;  // the face last warmed, 0 before the first
 };
 
 // The main window, for the whole run.

@@ -1,9 +1,15 @@
 #include "platform/richtext.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
+#include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextBlockFormat>
+#include <QTextLayout>
+#include <QtMath>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -24,6 +30,8 @@ constexpr qreal kDocumentMargin = 2;
 // damaged document must not make Qt rasterise giant glyphs.
 constexpr std::int32_t kMinHalfPoints = 2;
 constexpr std::int32_t kMaxHalfPoints = 2 * 1638;
+// The tallest line PrepareRtf draws whole, in pixels.
+constexpr int kMaxPreparedLine = 256;
 // The corner mark: small, just off the left edge.
 constexpr int kCornerMarkPixels = 9;
 constexpr int kCornerMarkInset = 2;
@@ -60,28 +68,15 @@ bool IsEmpty(const RtfParagraph& paragraph) {
   return true;
 }
 
-}  // namespace
-
-RichTextDisplay::RichTextDisplay(QWidget* parent) : QTextEdit(parent) {
-  setReadOnly(true);
-  setTextInteractionFlags(Qt::NoTextInteraction);
-  setFocusPolicy(Qt::NoFocus);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setUndoRedoEnabled(false);
-  document()->setDocumentMargin(kDocumentMargin);
-
-  PaintBackground(this, QPalette::Button);
-}
-
-void RichTextDisplay::LoadRtf(std::string_view rtf) {
+// Replaces the document's content by the RTF document.
+void FillDocument(QTextDocument& document, std::string_view rtf) {
   const RtfDocument parsed = ParseRtf(rtf);
   auto paragraphs = parsed.paragraphs;
   // The paragraph that the document's last \par opens holds nothing.
   if (paragraphs.size() > 1 && IsEmpty(paragraphs.back())) paragraphs.pop_back();
 
-  document()->clear();
-  QTextCursor cursor(document());
+  document.clear();
+  QTextCursor cursor(&document);
   cursor.beginEditBlock();
   bool first = true;
   for (const RtfParagraph& paragraph : paragraphs) {
@@ -108,27 +103,139 @@ void RichTextDisplay::LoadRtf(std::string_view rtf) {
   cursor.endEditBlock();
 }
 
-void RichTextDisplay::ClearLines() { document()->clear(); }
+}  // namespace
 
-QString RichTextDisplay::PlainText() const { return document()->toPlainText(); }
+RichTextDisplay::RichTextDisplay(QWidget* parent)
+    : QFrame(parent), document_(std::make_unique<QTextDocument>()) {
+  // The frame of a text field.
+  setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  setFocusPolicy(Qt::NoFocus);
+  document_->setUndoRedoEnabled(false);
+  document_->setDocumentMargin(kDocumentMargin);
+  document_->setDefaultFont(font());
+
+  PaintBackground(this, QPalette::Button);
+}
+
+RichTextDisplay::~RichTextDisplay() = default;
+
+QTextDocument* RichTextDisplay::document() const { return document_.get(); }
+
+void RichTextDisplay::LoadRtf(std::string_view rtf) {
+  FillDocument(*document_, rtf);
+  update();
+}
+
+void RichTextDisplay::ClearLines() {
+  document_->clear();
+  update();
+}
+
+QString RichTextDisplay::PlainText() const { return document_->toPlainText(); }
+
+bool RichTextDisplay::event(QEvent* event) {
+  if (event->type() == QEvent::FontChange) document_->setDefaultFont(font());
+  return QFrame::event(event);
+}
+
+// A text taller than the display shows its end, where a text field leaves
+// its cursor after loading: the height of what is hidden above.
+int RichTextDisplay::HiddenTop(int height) const {
+  const int documentHeight = qCeil(document_->size().height());
+  if (documentHeight <= height) return 0;
+  const QTextBlock last = document_->lastBlock();
+  const QTextLayout* layout = last.layout();
+  if (layout == nullptr || layout->lineCount() == 0) return documentHeight - height;
+  const QTextLine line = layout->lineAt(layout->lineCount() - 1);
+  const int bottom = qRound(layout->position().y() + line.y() + line.height());
+  return std::clamp(bottom - height, 0, documentHeight - height);
+}
+
+void RichTextDisplay::paintEvent(QPaintEvent* event) {
+  QFrame::paintEvent(event);  // the frame
+  const QRect area = contentsRect();
+  QPainter painter(this);
+  painter.fillRect(area, palette().brush(QPalette::Base));
+  if (!document_->isEmpty()) {
+    // The text runs in the width inside the frame, as a text field lays it out.
+    if (document_->textWidth() != area.width()) document_->setTextWidth(area.width());
+    // Document coordinates of the area's top left corner.
+    const QPoint origin = area.topLeft() - QPoint(0, HiddenTop(area.height()));
+    painter.save();
+    painter.translate(origin);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    context.clip = QRectF((event->rect() & area).translated(-origin));
+    painter.setClipRect(context.clip);
+    document_->documentLayout()->draw(&painter, context);
+    painter.restore();
+  }
+  if (cornerMark_.isEmpty()) return;
+  QFont small = font();
+  small.setPixelSize(kCornerMarkPixels);
+  painter.setFont(small);
+  const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+  painter.setPen(palette().color(group, QPalette::PlaceholderText));
+  painter.setClipRect(area);
+  painter.drawText(area.adjusted(kCornerMarkInset, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                   cornerMark_);
+}
+
+void PrepareRtf(std::string_view rtf, int width) {
+  QTextDocument document;
+  document.setUndoRedoEnabled(false);
+  document.setDocumentMargin(kDocumentMargin);
+  FillDocument(document, rtf);
+  document.setTextWidth(std::max(width, 1));
+  document.size();  // lays it out
+  qreal tallest = 1;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    for (int i = 0; i < block.layout()->lineCount(); ++i) {
+      tallest = std::max(tallest, block.layout()->lineAt(i).height());
+    }
+  }
+  // Line after line into one line's room, in the format of a window's
+  // backing store, so that the glyphs are cached in the form windows draw them.
+  QImage image(std::max(width, 1), std::min(qCeil(tallest), kMaxPreparedLine), QImage::Format_RGB32);
+  QPainter painter(&image);
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    const QTextLayout* layout = block.layout();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+      const QTextLine line = layout->lineAt(i);
+      line.draw(&painter, QPointF(0, -line.y()));
+    }
+  }
+}
+
+// Nothing to scroll: when the display has the focus, the keys that would
+// scroll a longer text are taken and do nothing; the others go to the window.
+void RichTextDisplay::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      if (event->modifiers() != Qt::NoModifier) break;
+      event->accept();
+      return;
+    case Qt::Key_Space:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+      event->accept();
+      return;
+    default:
+      break;
+  }
+  QFrame::keyPressEvent(event);
+}
 
 void RichTextDisplay::SetCornerMark(const QString& mark) {
   cornerMark_ = mark;
   viewport()->update();
 }
 
-void RichTextDisplay::paintEvent(QPaintEvent* event) {
-  QTextEdit::paintEvent(event);
-  if (cornerMark_.isEmpty()) return;
-  QPainter painter(viewport());
-  QFont small = font();
-  small.setPixelSize(kCornerMarkPixels);
-  painter.setFont(small);
-  const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
-  painter.setPen(palette().color(group, QPalette::PlaceholderText));
-  painter.drawText(viewport()->rect().adjusted(kCornerMarkInset, 0, 0, 0),
-                   Qt::AlignLeft | Qt::AlignTop, cornerMark_);
-}
 
 void RichTextDisplay::mousePressEvent(QMouseEvent* event) {
   event->accept();

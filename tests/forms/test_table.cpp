@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QWindow>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/kana_table.h"
@@ -114,11 +115,18 @@ class TestTable : public QObject {
     QCOMPARE(dialog.FindCheckBox(10, 5)->text(), QStringLiteral("(w)o"));
     QCOMPARE(dialog.FindCheckBox(14, 2)->text(), QStringLiteral("di/ji"));
     QCOMPARE(dialog.FindCheckBox(14, 3)->text(), QStringLiteral("du/zu"));
+    for (const auto& [row, col] : {std::pair{0, 1}, std::pair{17, 1}, std::pair{1, 0}, std::pair{1, 9}})
+      QVERIFY(dialog.FindCheckBox(row, col) == nullptr);
 
     // Toggles by name, with the class test; row 11 has none.
     QVERIFY(dialog.FindToggleButton(11, true) == nullptr);
     QVERIFY(dialog.FindToggleButton(17, true) == nullptr);
     QVERIFY(dialog.FindToggleButton(9, false) == nullptr);
+    QVERIFY(dialog.FindToggleButton(0, false) == nullptr);
+    for (int n = 1; n <= 16; ++n) {
+      if (QPushButton* toggle = dialog.FindToggleButton(n, true))
+        QCOMPARE(toggle->objectName(), QStringLiteral("btn_lgn%1").arg(n));
+    }
     QCOMPARE(dialog.FindToggleButton(12, true)->geometry(), QRect(8, 312, 41, 17));
     QCOMPARE(dialog.FindToggleButton(12, true)->text(), QStringLiteral("Lgn 12"));
     QCOMPARE(dialog.FindToggleButton(6, false)->geometry(), QRect(360, 8, 33, 17));

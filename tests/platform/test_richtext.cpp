@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QSignalSpy>
@@ -174,6 +176,9 @@ class TestRichText : public QObject {
                            .PlainText())
                        .left(text.size()));
     QVERIFY(!display.grab().isNull());
+    // Preparing the faces of such a document offscreen is just as safe.
+    torakuni::PrepareRtf(std::string_view(rtf.constData(), static_cast<std::size_t>(rtf.size())), 289);
+    torakuni::PrepareRtf(std::string_view(rtf.constData(), static_cast<std::size_t>(rtf.size())), 0);
   }
 
   void mouseDownOnAnyButton_data() {
@@ -204,18 +209,100 @@ class TestRichText : public QObject {
     QCOMPARE(spy.size(), 1);
     QTest::mousePress(display.viewport(), button);
     QCOMPARE(spy.size(), 2);
-    QVERIFY(!display.textCursor().hasSelection());
     QCOMPARE(display.PlainText(), QString::fromUtf8("か"));
   }
 
-  void cannotBeFocusedEditedOrScrolled() {
+  void nothingCanBeSelectedEditedOrScrolled() {
     RichTextDisplay display;
-    QVERIFY(display.isReadOnly());
+    display.resize(57, 33);
+    display.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&display));
+    display.LoadRtf(BuildRtfDocument(torakuni::kGothic, "\\u12365'\\u12419", kJapaneseCharsetSelector, 35));
+    const QImage before = display.grab().toImage();
+    // A drag across the text selects nothing.
+    QTest::mousePress(display.viewport(), Qt::LeftButton, {}, QPoint(2, 16));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(55, 16), display.viewport()->mapToGlobal(QPointF(55, 16)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(display.viewport(), &drag);
+    QTest::mouseRelease(display.viewport(), Qt::LeftButton, {}, QPoint(55, 16));
+    QCOMPARE(display.grab().toImage(), before);
+    // Typing changes nothing, even with the focus given.
+    display.setFocusPolicy(Qt::StrongFocus);
+    display.setFocus();
+    QTest::keyClicks(&display, QStringLiteral("ka"));
+    QTest::keyClick(&display, Qt::Key_Backspace);
+    QTest::keyClick(&display, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(display.PlainText(), QString::fromUtf8("きゃ"));
+    // The wheel is left to the window around.
+    QWheelEvent wheel(QPointF(20, 16), display.mapToGlobal(QPointF(20, 16)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(display.viewport(), &wheel);
+    QVERIFY(!wheel.isAccepted());
+    QCOMPARE(display.grab().toImage(), before);
+  }
+
+  // A display given the focus by its window (the results dialog's) is a tab
+  // stop: it keeps the keys that would scroll a longer text and leaves the
+  // others (Enter, Escape, Tab) to the window.
+  void focusedDisplayKeepsOnlyTheScrollingKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("Up") << int(Qt::Key_Up) << 0 << true;
+    QTest::newRow("Down") << int(Qt::Key_Down) << 0 << true;
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << 0 << true;
+    QTest::newRow("Space") << int(Qt::Key_Space) << 0 << true;
+    QTest::newRow("Home") << int(Qt::Key_Home) << 0 << true;
+    QTest::newRow("Ctrl+End") << int(Qt::Key_End) << int(Qt::ControlModifier) << false;
+    QTest::newRow("Enter") << int(Qt::Key_Return) << 0 << false;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << false;
+    QTest::newRow("letter") << int(Qt::Key_A) << 0 << false;
+  }
+  void focusedDisplayKeepsOnlyTheScrollingKeys() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, taken);
+    RichTextDisplay display;
+    display.setFocusPolicy(Qt::StrongFocus);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+    QApplication::sendEvent(&display, &press);
+    QCOMPARE(press.isAccepted(), taken);
+  }
+
+  // A text taller than the display shows its last line at the bottom, where
+  // a text field leaves its cursor after loading.
+  void tallTextShowsItsLastLine() {
+    const QSize size(57, 60);
+    RichTextDisplay tall;
+    RichTextDisplay single;
+    for (RichTextDisplay* display : {&tall, &single}) {
+      display->setFrameShape(QFrame::NoFrame);
+      display->resize(size);
+      display->show();
+      QVERIFY(QTest::qWaitForWindowExposed(display));
+    }
+    tall.LoadRtf(BuildRtfDocument(torakuni::kGothic, "ka ki ku ke ko", kNoCharsetSelector, kPageSize));
+    single.LoadRtf(BuildRtfDocument(torakuni::kGothic, "ko", kNoCharsetSelector, kPageSize));
+    const QImage tallImage = tall.grab().toImage();
+    const QImage singleImage = single.grab().toImage();
+    QVERIFY(tall.document()->size().height() > 2 * size.height());
+    const QTextBlock block = tall.document()->lastBlock();
+    const QTextLine last = block.layout()->lineAt(block.layout()->lineCount() - 1);
+    QCOMPARE(block.text().mid(last.textStart(), last.textLength()), QStringLiteral("ko"));
+    // The same line as a text of its own, which starts below the top margin.
+    const int line = qRound(last.height());
+    const int margin = qRound(single.document()->documentMargin());
+    QCOMPARE(tallImage.copy(0, size.height() - line, size.width(), line),
+             singleImage.copy(0, margin, size.width(), line));
+    QVERIFY(tallImage != singleImage);
+  }
+
+  void takesNoFocusAndShowsTheButtonFace() {
+    RichTextDisplay display;
     QCOMPARE(display.focusPolicy(), Qt::NoFocus);
-    QCOMPARE(display.textInteractionFlags(), Qt::NoTextInteraction);
-    QCOMPARE(display.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QCOMPARE(display.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(display.palette().color(QPalette::Base), display.palette().color(QPalette::Button));
+    QCOMPARE(display.frameShape(), QFrame::StyledPanel);
+    QCOMPARE(display.viewport(), static_cast<QWidget*>(&display));
   }
 };
 
