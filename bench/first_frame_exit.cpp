@@ -9,9 +9,29 @@
 #include <QGuiApplication>
 #include <QObject>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
+#ifdef TORAKUNI_FIRST_FRAME_XCB
+#include <xcb/xcb.h>
+#endif
+
 namespace {
+
+// A round trip to the X server: once it answers, it has drawn the frame sent
+// before. Straight through xcb, because QGuiApplication::sync() also handles
+// pending events, and so would time work the program leaves for after its
+// first frame (such as loading the kana face once the window is up).
+void WaitForServer() {
+#ifdef TORAKUNI_FIRST_FRAME_XCB
+  if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+    xcb_connection_t* connection = x11->connection();
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    return;
+  }
+#endif
+  QGuiApplication::sync();
+}
 
 // Ends the process once the painting pass that drew the first widget is over.
 class FirstFrameExit : public QObject {
@@ -30,7 +50,7 @@ class FirstFrameExit : public QObject {
  protected:
   void customEvent(QEvent* event) override {
     if (event->type() != QEvent::User) return;
-    QGuiApplication::sync();  // a round trip: the server has drawn the frame
+    WaitForServer();
     std::fflush(nullptr);
     _exit(0);
   }
