@@ -76,8 +76,9 @@ TFrmMain::TFrmMain(const std::string& settingsPath, QWidget* parent)
     : KeyboardWindow<QWidget>(parent), settingsPath_(settingsPath) {
   // The window font, "MS Sans Serif" 8 points made semi-condensed, before the
   // controls that inherit it exist: each face they lay out text in is loaded
-  // once, not first without the narrow width.
-  setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+  // once, not first without the narrow width, and in the installed face that
+  // stands for the design's name.
+  setFont(QFont(InstalledFamily(QStringLiteral("MS Sans Serif")), 8));
   UseSemiCondensedFont(this);
   setupUi(this);
   TimExam = new QTimer(this);
@@ -105,6 +106,7 @@ void TFrmMain::SetUpLook() {
 
   for (QWidget* label : {static_cast<QWidget*>(LblInfo), static_cast<QWidget*>(LblChrono),
                          static_cast<QWidget*>(LblScore)}) {
+    UseInstalledFamily(label);
     SetPixelFont(label, kBigLabelPixels);
   }
   ColourScore();

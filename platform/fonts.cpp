@@ -85,6 +85,34 @@ void InstallFontSubstitutions() {
   QFont::insertSubstitutions(QStringLiteral("Courier New"), fixed);
 }
 
+QString InstalledFamily(const QString& name) {
+  // The installed families as the font database lists them: asking it about
+  // one name would have fontconfig apply its whole configuration to it.
+  // Its spelling, not the substitute's lower-case one, so that the fonts built
+  // on it share what Qt keeps per family name with the application font.
+  const QStringList installed = QFontDatabase::families();
+  const auto spelling = [&installed](const QString& family) -> QString {
+    for (const QString& entry : installed) {
+      if (entry.compare(family, Qt::CaseInsensitive) == 0) return entry;
+    }
+    return {};
+  };
+  if (!spelling(name).isEmpty()) return name;
+  const QStringList substitutes = QFont::substitutes(name);
+  for (const QString& face : substitutes) {
+    if (QString found = spelling(face); !found.isEmpty()) return found;
+  }
+  return name;
+}
+
+void UseInstalledFamily(QWidget* widget) {
+  QFont font = widget->font();
+  const QString family = InstalledFamily(font.family());
+  if (family == font.family()) return;
+  font.setFamily(family);
+  widget->setFont(font);
+}
+
 QString MissingKana(const QFont& font) {
   static const std::u32string kana = TableKana();
   // The face the font resolves to, without the fallbacks Qt merges in.

@@ -13,6 +13,15 @@ namespace torakuni {
 // "Courier New" -> a fixed-pitch face.
 void InstallFontSubstitutions();
 
+// The family a font named `name` is drawn in: `name` itself when it is
+// installed, otherwise its first installed substitute (`name` when none is).
+// Fonts built on it skip the search through every installed face that an
+// absent family name costs each time a size or weight of it is first used.
+QString InstalledFamily(const QString& name);
+// Gives a widget whose own font names an absent family that family's first
+// installed substitute, the face it would be drawn in anyway.
+void UseInstalledFamily(QWidget* widget);
+
 // Empty when the faces that "MS Gothic" and "MS Mincho" resolve to show every
 // kana of the table, hiragana and katakana; otherwise a French message naming
 // the packages to install. Checks once, on the first call (after start-up).

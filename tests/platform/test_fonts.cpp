@@ -68,6 +68,40 @@ class TestFonts : public QObject {
     QCOMPARE(QFontInfo(QFont(name)).family(), QFontInfo(system).family());
   }
 
+  // Built on the installed family, a window font is drawn exactly as one
+  // built on the design's absent name.
+  void installedFamilyIsTheFaceTheNameIsDrawnIn_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("absent");
+    QTest::newRow("MS Sans Serif") << "MS Sans Serif" << true;
+    QTest::newRow("Microsoft Sans Serif") << "Microsoft Sans Serif" << true;
+    QTest::newRow("Courier New") << "Courier New" << true;
+    QTest::newRow("installed name") << kLatinOnly << false;
+    QTest::newRow("no substitute") << "Aucune Police Torakuni" << false;
+  }
+  void installedFamilyIsTheFaceTheNameIsDrawnIn() {
+    QFETCH(QString, name);
+    QFETCH(bool, absent);
+    if (name == kLatinOnly && !QFontDatabase::hasFamily(kLatinOnly)) QSKIP("no DejaVu Sans Mono");
+    const QString family = torakuni::InstalledFamily(name);
+    QCOMPARE(family != name, absent);
+    if (!absent) return;
+    QVERIFY2(QFontDatabase::families().contains(family, Qt::CaseInsensitive), qPrintable(family));
+    for (const bool bold : {false, true}) {
+      QFont designed(name, 8);
+      designed.setBold(bold);
+      designed.setStretch(QFont::SemiCondensed);
+      QFont installed = designed;
+      installed.setFamily(family);
+      const QFontInfo a(designed);
+      const QFontInfo b(installed);
+      QCOMPARE(b.family(), a.family());
+      QCOMPARE(b.styleName(), a.styleName());
+      QCOMPARE(QFontMetrics(installed).horizontalAdvance(QStringLiteral("Vérifier")),
+               QFontMetrics(designed).horizontalAdvance(QStringLiteral("Vérifier")));
+    }
+  }
+
   void courierNewIsFixedPitch() {
     const QFontInfo info{QFont(QStringLiteral("Courier New"))};
     QVERIFY2(info.fixedPitch(), qPrintable(info.family()));
