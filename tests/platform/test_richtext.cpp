@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The read-only rich-text display on the program's own documents.
 
 #include <QApplication>
