@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Entry point: the application object, the main window, the message loop.
 
 #include <QCoreApplication>

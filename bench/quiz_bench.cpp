@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Figures for the quiz engine's heaviest paths: the largest draw, a page's
 // display document built and read back, and the marking of a full typed line.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The refusals shared by the configuration dialog and the quiz start, in the
 // order in which they are checked.

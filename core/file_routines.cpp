@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/file_routines.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // General file routines: open or create a file once its folder exists and has
 // become the current directory, cut a path into parts, and show error boxes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The results: percentage, rank by era and the rows of wrong answers.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reading of INI text with the Windows profile conventions: section and key
 // names case-insensitive, blanks around names and values trimmed, one matching

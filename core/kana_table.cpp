@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/kana_table.h"
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The fixed 16 x 8 grid of kana: 104 filled cells, 24 empty ones.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Paging arithmetic of a quiz shown Aff questions at a time.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Drawing a quiz: every eligible cell once, in random order, with three wrong
 // choices per question in the roumaji-to-kana direction.

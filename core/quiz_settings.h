@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The seven integers of the learner's configuration, copied as one block
 // between the main window and the configuration dialog.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Random numbers for the quiz draw. The draw takes its source as a parameter,
 // so tests can replay a scripted sequence.

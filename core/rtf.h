@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one-paragraph RTF document through which kana and roumaji reach the
 // rich-text displays, and a small RTF reader for those displays.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The settings file: section "Param", six integers and one "TableRRCC" key
 // per selected cell.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Seams of the settings save, for tests that need a failing disk or an
 // interrupted save. The defaults are the real system calls.

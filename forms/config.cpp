@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "forms/config.h"
 
 #include <QCloseEvent>

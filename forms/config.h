@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The configuration dialog: alphabet, direction, page size, font, mode, level.
 

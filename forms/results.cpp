@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The results dialog of an exam: percentage, rank by era, wrong answers.
 
 #include "forms/results.h"

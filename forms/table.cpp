@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "forms/table.h"
 
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The kana selection dialog: one box per kana, toggles for rows, columns,
 // blocks and everything.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "forms/uMain.h"
 
 #include <QCloseEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window: current configuration, quiz display, input of each
 // direction, command buttons; the quiz handlers live here too.

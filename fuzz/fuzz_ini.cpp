@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary text to the settings file reader, then makes the reads that
 // start-up makes: the six integers with their defaults and the 128 table keys.
 // Every few inputs the text also goes through LoadSettings from a real file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the RTF reader of the rich-text displays and takes
 // the plain text of what it read. Short inputs also check that a document the
 // program builds around a kana escape reads back as that kana.

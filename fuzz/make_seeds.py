@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the seed corpus: documents as the program builds them and settings
 files as it writes them, plus a few hand-edited ones. Run from fuzz/."""
 import os

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The application object: title, Qt's own texts in French, and the message
 // loop's exception display (an error box captioned with the application title).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Substitutes for the Windows font names the windows and documents use.
 

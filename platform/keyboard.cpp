@@ -118,6 +118,26 @@ void KeyboardRules::TabIntoRadioSet(QWidget* widget, Qt::FocusReason reason) {
   tabbing_ = false;
 }
 
+// Qt takes every auto-exclusive radio button under a focused radio's parent,
+// those of a set nested in a child panel included, for one set: when one of
+// them takes the focus, all the others lose their Tab stop, so the timed
+// exam's level inside the mode group could no longer be reached with Tab.
+// Before Tab moves on, the ticked radio of every set but the focused one's
+// gets its Tab stop back.
+void KeyboardRules::RestoreTabStopsOfOtherSets(const QWidget* focused) {
+  const QWidget* ownSet =
+      qobject_cast<const QRadioButton*>(focused) != nullptr ? focused->parentWidget() : nullptr;
+  for (QRadioButton* radio : window_->findChildren<QRadioButton*>()) {
+    const Qt::FocusPolicy policy = radio->focusPolicy();
+    if (!radio->autoExclusive() || radio->group() != nullptr || !radio->isChecked() ||
+        radio->parentWidget() == ownSet || (policy & Qt::TabFocus) != 0 ||
+        (policy & Qt::ClickFocus) == 0) {
+      continue;
+    }
+    radio->setFocusPolicy(static_cast<Qt::FocusPolicy>(policy | Qt::TabFocus));
+  }
+}
+
 bool KeyboardRules::MoveInRadioSet(QWidget* widget, int key) {
   auto* radio = qobject_cast<QRadioButton*>(widget);
   if (radio == nullptr || !radio->autoExclusive() || radio->window() != window_) return false;
@@ -160,6 +180,10 @@ bool KeyboardRules::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::KeyPress: {
       const auto* key = static_cast<QKeyEvent*>(event);
+      if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && watched->isWidgetType() &&
+          static_cast<QWidget*>(watched)->window() == window_) {
+        RestoreTabStopsOfOtherSets(static_cast<QWidget*>(watched));
+      }
       if (key->modifiers() == Qt::NoModifier &&
           MoveInRadioSet(qobject_cast<QWidget*>(watched), key->key())) {
         return true;

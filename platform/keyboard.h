@@ -52,6 +52,7 @@ class KeyboardRules : public QObject {
   bool RunAccelerator(QAbstractButton* receiver, const QKeySequence& key);
   bool MoveInRadioSet(QWidget* radio, int key);
   void TabIntoRadioSet(QWidget* widget, Qt::FocusReason reason);
+  void RestoreTabStopsOfOtherSets(const QWidget* focused);
 
   QWidget* window_;
   QPointer<QWidget> held_;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/richtext.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -6,6 +7,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextLayout>
@@ -169,6 +172,16 @@ void RichTextDisplay::paintEvent(QPaintEvent* event) {
     painter.setClipRect(context.clip);
     document_->documentLayout()->draw(&painter, context);
     painter.restore();
+  }
+  if (hasFocus() && frameShape() != QFrame::NoFrame) {
+    // A tab stop shows that it holds the focus as a text field does: its
+    // frame in the focus colour.
+    QStyleOptionFrame frame;
+    frame.initFrom(this);
+    frame.rect = rect();
+    frame.lineWidth = frameWidth();
+    frame.state |= QStyle::State_Sunken | QStyle::State_HasFocus;
+    style()->drawPrimitive(QStyle::PE_FrameLineEdit, &frame, &painter, this);
   }
   if (cornerMark_.isEmpty()) return;
   QFont small = font();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A read-only rich-text display loaded from RTF (the program's documents),
 // reporting mouse-downs of any button.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A bare Qt 6 Widgets window with one push button: the start-up floor that
 // Torakuni's own start-up is measured against.
 #include <QApplication>

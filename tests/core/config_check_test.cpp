@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/config_check.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/grade.h"
 
 #include <gtest/gtest.h>

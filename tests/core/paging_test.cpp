@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/paging.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A temporary folder for file tests: created with mkdtemp, removed with its
 // contents (write permission restored first) when the test ends. The current

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The configuration dialog: the block into the controls, the radio handlers,
 // the close that validates and stores, and the trip from the main window.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole quizzes through the main window's handlers: marking typed and clicked
 // answers, the exam clock, and the results dialog that ends an exam.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Settings files edited by hand: whatever a learner (or a bad disk) leaves in
 // the file, start-up, "&Lancer!", a whole quiz and a trip through the
 // configuration dialog must end without a crash, a hang or garbage in the

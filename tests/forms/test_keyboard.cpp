@@ -476,6 +476,38 @@ class TestKeyboard : public QObject {
     dialog.done(0);
   }
 
+  // The timed exam's level is a set of its own inside the mode group: Tab
+  // reaches it from the mode set and leaves it for "&Ok", Backtab the other way.
+  void configTabReachesTheLevel() {
+    TempSettings folder;
+    auto w = OpenWindow(folder, Typed(kFreeMode));
+    QVERIFY(w);
+    Tfrm_config dialog;
+    dialog.QuizSettings = w->QuizSettings;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.RdbModeExamChrono->setFocus();
+    Press(&dialog, Qt::Key_Down);  // round to "Libre"
+    Press(&dialog, Qt::Key_Up);    // back on the timed exam: the level opens
+    QVERIFY(dialog.RdbModeExamChrono->isChecked());
+    QVERIFY(dialog.RdbFacile->isEnabled() && dialog.RdbDifficile->isEnabled());
+    QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.RdbModeExamChrono));
+    QRadioButton* ticked = dialog.RdbFacile->isChecked() ? dialog.RdbFacile : dialog.RdbDifficile;
+    QRadioButton* other = ticked == dialog.RdbFacile ? dialog.RdbDifficile : dialog.RdbFacile;
+    Press(&dialog, Qt::Key_Tab);
+    QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(ticked));
+    Press(&dialog, Qt::Key_Down);
+    QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(other));
+    QVERIFY(other->isChecked());
+    Press(&dialog, Qt::Key_Tab);
+    QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.BtnOk));
+    Press(&dialog, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(other));
+    Press(&dialog, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.RdbModeExamChrono));
+    dialog.done(0);
+  }
+
   void edAffTyping_data() {
     QTest::addColumn<int>("received");
     QTest::addColumn<QString>(

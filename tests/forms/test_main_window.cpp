@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window: its controls, its idle state for each configuration, the
 // default button under Enter, closing, and refused quiz starts.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Quiz pages on the main window: paging forward and back, the expected
 // answers, the four choices, restarting, and how the window looks.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The results dialog on its own, over a main window holding a finished quiz.
 
 #include <QFontInfo>

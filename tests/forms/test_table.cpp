@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kana selection dialog: boxes and toggles, their captions, and the
 // selected flags of the main window's kana table.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs a build tree into a fresh temporary prefix and checks that the
 # program, its menu entry, its icon and its metadata land where desktops look
 # for them, and that the metadata files are valid.

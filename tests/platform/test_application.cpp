@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object: exceptions thrown by handlers reached through the
 // event loop are shown once, after the event, and the loop goes on.
 

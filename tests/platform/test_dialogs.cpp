@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Error boxes and the text-to-integer conversion.
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Substitutes for the Windows font names, and the check that the Japanese
 // faces show every kana of the table.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The read-only rich-text display on the program's own documents.
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QSignalSpy>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -229,6 +231,7 @@ class TestRichText : public QObject {
     // Typing changes nothing, even with the focus given.
     display.setFocusPolicy(Qt::StrongFocus);
     display.setFocus();
+    const QImage focused = display.grab().toImage();  // the frame shows the focus
     QTest::keyClicks(&display, QStringLiteral("ka"));
     QTest::keyClick(&display, Qt::Key_Backspace);
     QTest::keyClick(&display, Qt::Key_V, Qt::ControlModifier);
@@ -238,7 +241,7 @@ class TestRichText : public QObject {
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(display.viewport(), &wheel);
     QVERIFY(!wheel.isAccepted());
-    QCOMPARE(display.grab().toImage(), before);
+    QCOMPARE(display.grab().toImage(), focused);
   }
 
   // A display given the focus by its window (the results dialog's) is a tab
@@ -267,6 +270,32 @@ class TestRichText : public QObject {
     QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
     QApplication::sendEvent(&display, &press);
     QCOMPARE(press.isAccepted(), taken);
+  }
+
+  // A display that is a tab stop shows when it holds the focus, as the
+  // typing field does; a display without the focus looks as before.
+  void focusedDisplayShowsItsFocus() {
+    QWidget window;
+    auto* other = new QPushButton(QStringLiteral("x"), &window);
+    auto* display = new RichTextDisplay(&window);
+    display->setFocusPolicy(Qt::StrongFocus);
+    display->setGeometry(40, 4, 73, 33);
+    display->LoadRtf(BuildRtfDocument(torakuni::kGothic, "ka", kNoCharsetSelector, kPageSize));
+    window.resize(120, 40);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    const QImage unfocused = display->grab().toImage();
+    display->setFocus(Qt::TabFocusReason);
+    QVERIFY(display->hasFocus());
+    const QImage focused = display->grab().toImage();
+    QVERIFY(focused != unfocused);
+    // Only the frame changes (its rounded corners reach one pixel further in):
+    // the text inside is painted as without the focus.
+    const QRect inside = display->contentsRect().adjusted(2, 2, -2, -2);
+    QCOMPARE(focused.copy(inside), unfocused.copy(inside));
+    other->setFocus();
+    QCOMPARE(display->grab().toImage(), unfocused);
   }
 
   // A text taller than the display shows its last line at the bottom, where

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Helpers for window tests: act on modal dialogs that a handler opens, record
 // the error boxes it shows, and keep settings files inside a temporary folder.

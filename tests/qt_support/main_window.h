@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Helpers for the main window's tests: settings files written from a few
 // values, windows opened on them, and the kana that a display should show.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Helpers for the window tests of a quiz: choose the configuration and the
 // kana, build a quiz by hand, and read what the displays should show.
