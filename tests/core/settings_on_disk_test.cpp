@@ -27,6 +27,7 @@
 #include "core/file_routines.h"
 #include "core/settings.h"
 #include "core/settings_detail.h"
+#include "save_faults.h"
 #include "temp_folder.h"
 
 namespace torakuni {
@@ -479,47 +480,18 @@ TEST_F(SettingsOnDisk, FailedInPlaceWritePutsTheOldBytesBack) {
   // The failing writes come from the seam: a real disk cannot be made to fail
   // half-way through a block that the file already holds.
   const std::string old = "[Param]\r\nAlphabet=75\r\nTable0000=a\r\n" + std::string(3000, ';');
-  struct Case {
-    const char* name;
-    void (*breakIt)(detail::SettingsSaveHooks&);
-  };
-  const Case cases[] = {
-      {"disk error after a few bytes",
-       [](detail::SettingsSaveHooks& h) {
-         h.write = [](int fd, const void* data, std::size_t size) -> ssize_t {
-           if (::lseek(fd, 0, SEEK_CUR) == 0) return ::write(fd, data, size < 10 ? size : 10);
-           errno = EIO;
-           return -1;
-         };
-       }},
-      {"flush fails",
-       [](detail::SettingsSaveHooks& h) {
-         h.fsync = [](int) {
-           errno = EIO;
-           return -1;
-         };
-       }},
-      {"close fails",
-       [](detail::SettingsSaveHooks& h) {
-         h.close = [](int fd) {
-           ::close(fd);
-           errno = EIO;
-           return -1;
-         };
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const testing::SaveFault& fault : testing::SaveFaults()) {
+    SCOPED_TRACE(fault.name);
     WriteFile(Ini(), old);
-    detail::RestoreDefaultSaveHooks();
-    detail::SettingsSaveHooks& hooks = detail::SaveHooks();
-    hooks.createTemporary = [](const char*, mode_t) {
-      errno = EACCES;
-      return -1;
-    };
-    c.breakIt(hooks);
-    EXPECT_THROW(SaveSettings(Ini(), Sample(), FilledGrid()), SettingsWriteError);
-    detail::RestoreDefaultSaveHooks();
+    {
+      testing::SaveHookGuard guard;
+      guard.hooks.createTemporary = [](const char*, mode_t) {
+        errno = EACCES;
+        return -1;
+      };
+      fault.breakIt(guard.hooks);
+      EXPECT_THROW(SaveSettings(Ini(), Sample(), FilledGrid()), SettingsWriteError);
+    }
     EXPECT_EQ(ReadFile(Ini()), old);
   }
   EXPECT_TRUE(boxes_.empty());

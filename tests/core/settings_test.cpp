@@ -11,6 +11,7 @@
 
 #include "core/ini_file.h"
 #include "core/settings_detail.h"
+#include "save_faults.h"
 #include "temp_folder.h"
 
 namespace torakuni {
@@ -18,9 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-
-// Successful short writes left before the injected "disk full".
-int writesBeforeDiskFull = 0;
 
 bool RunningAsRoot() { return ::geteuid() == 0; }
 
@@ -30,12 +28,7 @@ KanaGrid FilledGrid() {
   return grid;
 }
 
-// Puts the real system calls back however a test ends.
-struct HookGuard {
-  HookGuard() { detail::RestoreDefaultSaveHooks(); }
-  ~HookGuard() { detail::RestoreDefaultSaveHooks(); }
-  detail::SettingsSaveHooks& hooks = detail::SaveHooks();
-};
+using HookGuard = testing::SaveHookGuard;
 
 TEST(SettingsPathFor, ReplacesOrAppendsTheExtension) {
   struct Case {
@@ -281,45 +274,11 @@ TEST_F(Settings, SaveInAFolderThatRefusesNewFilesWritesTheFileInPlace) {
 
 TEST_F(Settings, FailedWriteLeavesTheOldFileAndRaises) {
   const std::string old = "[Param]\r\nAlphabet=75\r\nTable0000=a\r\n";
-  struct Case {
-    const char* name;
-    void (*breakIt)(detail::SettingsSaveHooks&);
-  };
-  const Case cases[] = {
-      {"disk full after a few bytes",
-       [](detail::SettingsSaveHooks& h) {
-         writesBeforeDiskFull = 1;
-         h.write = [](int fd, const void* data, std::size_t size) -> ssize_t {
-           if (writesBeforeDiskFull-- > 0) return ::write(fd, data, size < 10 ? size : 10);
-           errno = ENOSPC;
-           return -1;
-         };
-       }},
-      {"write makes no progress",
-       [](detail::SettingsSaveHooks& h) {
-         h.write = [](int, const void*, std::size_t) -> ssize_t { return 0; };
-       }},
-      {"fsync fails",
-       [](detail::SettingsSaveHooks& h) {
-         h.fsync = [](int) {
-           errno = EIO;
-           return -1;
-         };
-       }},
-      {"close fails",
-       [](detail::SettingsSaveHooks& h) {
-         h.close = [](int fd) {
-           ::close(fd);
-           errno = EIO;
-           return -1;
-         };
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const testing::SaveFault& fault : testing::SaveFaults()) {
+    SCOPED_TRACE(fault.name);
     WriteFile(Ini(), old);
     HookGuard guard;
-    c.breakIt(guard.hooks);
+    fault.breakIt(guard.hooks);
     try {
       SaveSettings(Ini(), Sample(), FilledGrid());
       ADD_FAILURE() << "no error raised";
