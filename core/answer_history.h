@@ -28,6 +28,9 @@ struct RecordedAnswer {
   std::int32_t mode = 0;      // 30 free, 31 exam, 32 timed exam
   std::string given;          // the roumaji given; empty when nothing was
   bool right = false;
+  // The quiz it belongs to, 0 for none: in the program its number in the run
+  // (AnswerRecorder), in the record the id of its row in the quizzes table.
+  std::int64_t quiz = 0;
 
   friend bool operator==(const RecordedAnswer&, const RecordedAnswer&) = default;
 };

@@ -65,6 +65,12 @@ std::string GradeText(std::int32_t percent) {
   return std::string(grade);
 }
 
+std::vector<std::int32_t> GradeLowerBounds() {
+  std::vector<std::int32_t> bounds{0};
+  for (const Grade& g : kGrades) bounds.push_back(g.threshold);
+  return bounds;
+}
+
 std::string ResultRow(const std::string& given, const std::string& expected) {
   std::string row = given;
   const std::size_t count = CharacterCount(given);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace torakuni {
 
@@ -13,6 +14,9 @@ std::int32_t Percentage(std::int32_t score, std::int32_t nbKanas);
 std::string ScoreText(std::int32_t percent, std::int32_t correct, std::int32_t nbKanas);
 // The rank of a percentage, "15. Epoque Jômon" to "1. Epoque Heisei" (UTF-8).
 std::string GradeText(std::int32_t percent);
+// The lower bound of each rank's band of percentages, lowest first: 0 for
+// "15. Epoque Jômon", then every threshold of the table up to 98.
+std::vector<std::int32_t> GradeLowerBounds();
 // The given text padded with blanks to 4 characters, "| ", the expected text.
 // Characters are counted as characters (UTF-8 aware).
 std::string ResultRow(const std::string& given, const std::string& expected);

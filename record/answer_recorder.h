@@ -8,12 +8,14 @@
 // good moment to show it. A damaged file is moved aside and a new record
 // started.
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/answer_history.h"
+#include "core/progress.h"
 
 namespace torakuni {
 
@@ -33,8 +35,25 @@ class AnswerRecorder {
   static constexpr std::size_t kMaxPending = 100000;  // the newest are kept
   void Record(const std::vector<RecordedAnswer>& answers) noexcept;
 
-  // A new quiz: its first marking is never taken for a repeat of the last one.
-  void StartQuiz() noexcept { previous_.clear(); }
+  // A new quiz: its first marking is never taken for a repeat of the last
+  // one, and the answers from here on belong to it. Its row is written with
+  // its first answers (a quiz left without any answer leaves none).
+  void StartQuiz(const RecordedQuiz& quiz) noexcept;
+  // The running exam reached its results.
+  void FinishQuiz(std::int32_t percent, std::int32_t points, const std::string& grade,
+                  std::int64_t timeUtc) noexcept;
+  // The window went idle: a quiz still running is kept as abandoned, except
+  // a free quiz answered to its end, which is finished.
+  void LeaveQuiz(std::int64_t timeUtc) noexcept;
+
+  // What the progress window reads beside the file: the answers and quizzes
+  // not written yet. Cheap to take; the file is read elsewhere (ReadProgress).
+  struct ProgressSnapshot {
+    std::string path;
+    std::vector<RecordedAnswer> pending;
+    std::vector<RecordedQuiz> unwritten;
+  };
+  ProgressSnapshot Snapshot() const;
 
   // Every kana's history; an empty grid when the record cannot be read, or
   // does not exist yet (it is not created by reading).
@@ -54,13 +73,27 @@ class AnswerRecorder {
   void Note(const RecordError& error);
   void Note(const std::string& notice);
 
+  // Writes the pending answers and the ends of quizzes not written yet.
+  bool WritePending();
+  void EndCurrent(QuizOutcome outcome, std::int64_t timeUtc);
+
   std::string path_;
   std::unique_ptr<RecordStore> store_;
+  std::map<std::int64_t, RecordedQuiz> quizzes_;  // this run's quizzes, by number
+  std::vector<std::int64_t> endsPending_;          // quizzes whose end is not written yet
+  std::int64_t current_ = 0;                       // the running quiz's number, 0 for none
+  std::int64_t currentAnswers_ = 0;
   std::vector<RecordedAnswer> previous_;
   std::vector<RecordedAnswer> pending_;  // given, not written yet, oldest first
   std::optional<std::string> notice_;
   bool noticed_ = false;
 };
+
+// Everything the progress window shows: the file read through a connection of
+// its own that only reads (never on the window's thread: it may wait for
+// another program), with what the snapshot holds added. An empty summary when
+// there is no file yet; throws RecordError when it cannot be read.
+ProgressRecord ReadProgress(const AnswerRecorder::ProgressSnapshot& snapshot, std::int64_t nowUtc);
 
 // Seconds since 1970-01-01 00:00 UTC, now.
 std::int64_t NowUtc();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "record/record_store.h"
+#include "record/statement.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -14,9 +15,7 @@ namespace torakuni {
 
 namespace {
 
-// Version of the tables below, kept in the database's user_version.
-constexpr int kSchemaVersion = 1;
-
+// Version 1 of the tables.
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS answers (
   id          INTEGER PRIMARY KEY,
@@ -51,6 +50,47 @@ END;
 PRAGMA user_version = 1;
 )sql";
 
+// Version 2: the quizzes, each answer's quiz, and the answers per quarter
+// hour (the progress window's calendar), filled from the answers already
+// there. Answers given before belong to no quiz.
+constexpr const char* kUpgradeTo2 = R"sql(
+CREATE TABLE quizzes (
+  id             INTEGER PRIMARY KEY,
+  started_at     INTEGER NOT NULL,  -- seconds since 1970-01-01 00:00 UTC
+  ended_at       INTEGER,           -- finished or abandoned; NULL while it runs or if killed
+  last_answer_at INTEGER,           -- its latest answer, kept by the trigger below
+  mode           INTEGER NOT NULL,  -- 30 free, 31 exam, 32 timed exam
+  direction      INTEGER NOT NULL,  -- 10 roumaji to kana, 11 kana to roumaji
+  alphabet       INTEGER NOT NULL,  -- 72 hiragana, 75 katakana, 77 both
+  page_size      INTEGER NOT NULL,  -- kana per page
+  questions      INTEGER NOT NULL,
+  percent        INTEGER,           -- a finished exam's percentage, points and rank
+  points         INTEGER,
+  grade          TEXT,
+  abandoned      INTEGER NOT NULL DEFAULT 0 CHECK (abandoned IN (0, 1))
+);
+ALTER TABLE answers ADD COLUMN quiz_id INTEGER REFERENCES quizzes (id);
+CREATE TABLE answer_slots (
+  slot    INTEGER PRIMARY KEY,  -- answered_at / 900, rounded down
+  answers INTEGER NOT NULL,
+  correct INTEGER NOT NULL
+);
+INSERT INTO answer_slots
+  SELECT answered_at / 900 - (answered_at < 0 AND answered_at % 900 != 0), count(*), sum(correct)
+  FROM answers GROUP BY 1;
+CREATE TRIGGER answers_slots AFTER INSERT ON answers BEGIN
+  INSERT INTO answer_slots
+  VALUES (NEW.answered_at / 900 - (NEW.answered_at < 0 AND NEW.answered_at % 900 != 0), 1,
+          NEW.correct)
+  ON CONFLICT (slot) DO UPDATE SET
+    answers = answers + 1,
+    correct = correct + excluded.correct;
+  UPDATE quizzes SET last_answer_at = max(coalesce(last_answer_at, NEW.answered_at), NEW.answered_at)
+  WHERE id = NEW.quiz_id;
+END;
+PRAGMA user_version = 2;
+)sql";
+
 RecordFault FaultOf(int code) {
   switch (code & 0xff) {
     case SQLITE_CANTOPEN:
@@ -71,12 +111,6 @@ RecordFault FaultOf(int code) {
       return RecordFault::kOther;
   }
 }
-
-// Frees a statement when the scope ends.
-struct Statement {
-  sqlite3_stmt* handle = nullptr;
-  ~Statement() { sqlite3_finalize(handle); }
-};
 
 bool Exists(const std::string& path) {
   struct stat info {};
@@ -107,9 +141,10 @@ std::string Stamp(std::int64_t timeUtc) {
 
 }  // namespace
 
-RecordStore::RecordStore(std::string path) : path_(std::move(path)) {
-  const int opened =
-      sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+RecordStore::RecordStore(std::string path, Access access) : path_(std::move(path)) {
+  const int flags = access == Access::kRead ? SQLITE_OPEN_READONLY
+                                            : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  const int opened = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
   if (opened != SQLITE_OK) {
     const int code = db_ != nullptr ? sqlite3_extended_errcode(db_) : opened;
     sqlite3_close_v2(db_);
@@ -120,6 +155,7 @@ RecordStore::RecordStore(std::string path) : path_(std::move(path)) {
   try {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    if (access == Access::kRead) return;
     {
       // The write-ahead journal lets readers and one writer work at once, and
       // a program killed at any moment leaves the last committed state.
@@ -134,7 +170,7 @@ RecordStore::RecordStore(std::string path) : path_(std::move(path)) {
     CreateTables();
     insert_ = Prepare(
         "INSERT INTO answers (answered_at, kana_row, kana_col, alphabet, direction, mode, "
-        "given, correct) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+        "given, correct, quiz_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
   } catch (...) {
     sqlite3_finalize(insert_);
     sqlite3_close_v2(db_);
@@ -170,14 +206,22 @@ sqlite3_stmt* RecordStore::Prepare(const char* sql) {
   return statement;
 }
 
-void RecordStore::CreateTables() {
+int RecordStore::SchemaVersion() {
   Statement version{Prepare("PRAGMA user_version")};
   const int step = sqlite3_step(version.handle);
   if (step != SQLITE_ROW) Fail(step, "version");
-  if (sqlite3_column_int(version.handle, 0) >= kSchemaVersion) return;
+  return sqlite3_column_int(version.handle, 0);
+}
+
+void RecordStore::CreateTables() {
+  if (SchemaVersion() >= kSchemaVersion) return;
   Execute("BEGIN IMMEDIATE");
   try {
-    Execute(kSchema);
+    // Read again under the write lock: another program may have brought the
+    // file up to date meanwhile.
+    const int version = SchemaVersion();
+    if (version < 1) Execute(kSchema);
+    if (version < 2) Execute(kUpgradeTo2);
     Execute("COMMIT");
   } catch (...) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -185,12 +229,23 @@ void RecordStore::CreateTables() {
   }
 }
 
-void RecordStore::Append(const std::vector<RecordedAnswer>& answers) {
+void RecordStore::Append(const std::vector<RecordedAnswer>& answers, RunQuizzes* quizzes) {
   if (answers.empty()) return;
   // The write lock first, so that a wait for another program happens here.
   Execute("BEGIN IMMEDIATE");
+  std::map<std::int64_t, std::int64_t> made;  // rows made in this transaction, by number
   try {
     for (const RecordedAnswer& answer : answers) {
+      std::int64_t quizId = 0;
+      const auto quiz = quizzes != nullptr ? quizzes->find(answer.quiz) : RunQuizzes::iterator{};
+      if (quizzes != nullptr && answer.quiz != 0 && quiz != quizzes->end()) {
+        quizId = quiz->second.id;
+        if (quizId == 0) {
+          auto& id = made[answer.quiz];
+          if (id == 0) id = InsertQuiz(quiz->second);
+          quizId = id;
+        }
+      }
       sqlite3_reset(insert_);
       sqlite3_bind_int64(insert_, 1, answer.timeUtc);
       sqlite3_bind_int(insert_, 2, answer.row);
@@ -201,11 +256,17 @@ void RecordStore::Append(const std::vector<RecordedAnswer>& answers) {
       sqlite3_bind_text(insert_, 7, answer.given.data(), static_cast<int>(answer.given.size()),
                         SQLITE_TRANSIENT);
       sqlite3_bind_int(insert_, 8, answer.right ? 1 : 0);
+      if (quizId != 0) {
+        sqlite3_bind_int64(insert_, 9, quizId);
+      } else {
+        sqlite3_bind_null(insert_, 9);
+      }
       const int code = sqlite3_step(insert_);
       if (code != SQLITE_DONE) Fail(code, "insert");
     }
     sqlite3_reset(insert_);
     Execute("COMMIT");
+    for (const auto& [number, id] : made) (*quizzes)[number].id = id;
   } catch (...) {
     sqlite3_reset(insert_);
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -217,6 +278,17 @@ HistoryGrid RecordStore::LoadHistory() {
   HistoryGrid grid;
   Execute("BEGIN");
   try {
+    LoadKana(grid);
+    Execute("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+  return grid;
+}
+
+void RecordStore::LoadKana(HistoryGrid& grid) {
+  {
     Statement totals{
         Prepare("SELECT kana_row, kana_col, answers, wrong, last_at FROM kana_totals")};
     Statement recent{
@@ -242,19 +314,17 @@ HistoryGrid RecordStore::LoadHistory() {
       if (recentStep != SQLITE_DONE) Fail(recentStep, "recent answers");
     }
     if (step != SQLITE_DONE) Fail(step, "totals");
-    Execute("COMMIT");
-  } catch (...) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
   }
-  return grid;
 }
 
 std::vector<RecordedAnswer> RecordStore::AllAnswers() {
   std::vector<RecordedAnswer> answers;
   Statement all{
-      Prepare("SELECT answered_at, kana_row, kana_col, alphabet, direction, mode, given, correct "
-              "FROM answers ORDER BY id")};
+      Prepare(SchemaVersion() >= 2
+                  ? "SELECT answered_at, kana_row, kana_col, alphabet, direction, mode, given, "
+                    "correct, coalesce(quiz_id, 0) FROM answers ORDER BY id"
+                  : "SELECT answered_at, kana_row, kana_col, alphabet, direction, mode, given, "
+                    "correct, 0 FROM answers ORDER BY id")};
   int step = SQLITE_ROW;
   while ((step = sqlite3_step(all.handle)) == SQLITE_ROW) {
     RecordedAnswer answer;
@@ -267,6 +337,7 @@ std::vector<RecordedAnswer> RecordStore::AllAnswers() {
     const auto* given = reinterpret_cast<const char*>(sqlite3_column_text(all.handle, 6));
     answer.given = given != nullptr ? given : "";
     answer.right = sqlite3_column_int(all.handle, 7) != 0;
+    answer.quiz = sqlite3_column_int64(all.handle, 8);
     answers.push_back(std::move(answer));
   }
   if (step != SQLITE_DONE) Fail(step, "answers");

@@ -5,11 +5,13 @@
 // shows. Two programs may write to it at once.
 
 #include <cstdint>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/answer_history.h"
+#include "core/progress.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -47,16 +49,39 @@ class RecordStore {
   // The wait once a write has found the record held too long.
   static constexpr int kShortBusyTimeoutMs = 50;
 
-  // Opens the record, creating the file and its tables when missing; throws
+  // Version of the tables, kept in the database's user_version: 1 answers
+  // and per-kana totals; 2 adds the quizzes, each answer's quiz and the
+  // answers per quarter hour. An older file is brought up to date in one
+  // transaction when it is opened for writing.
+  static constexpr int kSchemaVersion = 2;
+
+  enum class Access { kWrite, kRead };
+  // Opens the record, creating the file and its tables when missing, or,
+  // for reading, opens an existing one as it is, creating nothing; throws
   // RecordError.
-  explicit RecordStore(std::string path);
+  explicit RecordStore(std::string path, Access access = Access::kWrite);
   ~RecordStore();
   RecordStore(const RecordStore&) = delete;
   RecordStore& operator=(const RecordStore&) = delete;
 
+  // The quizzes of a run by their number in it (RecordedAnswer::quiz); each
+  // one's id is 0 until its row is written.
+  using RunQuizzes = std::map<std::int64_t, RecordedQuiz>;
+
   // Adds the answers of one marking, all or none, in one transaction; throws
-  // RecordError.
-  void Append(const std::vector<RecordedAnswer>& answers);
+  // RecordError. An answer's quiz is looked up in `quizzes`: its row is made
+  // with its first answers written, and its id kept there.
+  void Append(const std::vector<RecordedAnswer>& answers, RunQuizzes* quizzes = nullptr);
+
+  // Writes how a quiz whose row exists ended; throws RecordError.
+  void EndQuiz(const RecordedQuiz& quiz);
+
+  // What the progress window shows, read as of one moment: every quiz, every
+  // kana's history now and `nowUtc` - kChangeSpanSeconds, the answers per
+  // quarter hour; throws RecordError.
+  ProgressRecord LoadProgress(std::int64_t nowUtc);
+  std::vector<RecordedQuiz> AllQuizzes();
+  int SchemaVersion();
 
   // Every kana's totals and latest answers, read as of one moment; throws
   // RecordError.
@@ -75,6 +100,10 @@ class RecordStore {
   [[noreturn]] void Fail(int code, const char* doing) const;
   sqlite3_stmt* Prepare(const char* sql);
   void CreateTables();
+  std::int64_t InsertQuiz(const RecordedQuiz& quiz);
+  void LoadKana(HistoryGrid& grid);
+  void LoadKanaBefore(RecentGrid& grid, std::int64_t timeUtc);
+  std::vector<AnswerSlot> LoadSlots();
 
   std::string path_;
   sqlite3* db_ = nullptr;

@@ -375,7 +375,7 @@ TEST_F(RecordStoreTest, RecorderKeepsARepeatedMarkingOnce) {
   corrected[1].right = true;
   recorder.Record(corrected);
   recorder.Record(page);
-  recorder.StartQuiz();
+  recorder.StartQuiz(RecordedQuiz{});
   recorder.Record(page);  // the same answers in a new quiz are new answers
   const HistoryGrid history = recorder.History();
   EXPECT_EQ(history[0][0].answers, 4);

@@ -1,0 +1,407 @@
+// SPDX-License-Identifier: MIT
+// The record's version 2 against real files: a version-1 record made by the
+// version-1 store (tests/record/fixtures) brought up to date, the quizzes
+// and their answers, and the progress figures read back against the answers
+// that made them.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/quiz_settings.h"
+#include "record/answer_recorder.h"
+#include "record/record_store.h"
+#include "tests/core/temp_folder.h"
+
+namespace torakuni {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kFixtureAnswers = 256;
+
+// Runs statements through a connection of its own; returns the first
+// column of the last row, or "<error: ...>".
+std::string Sql(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::string result;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return "<error: open>";
+  }
+  sqlite3_busy_timeout(db, 5000);
+  const char* rest = sql.c_str();
+  while (rest != nullptr && *rest != '\0') {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, rest, -1, &statement, &rest) != SQLITE_OK) {
+      result = std::string("<error: ") + sqlite3_errmsg(db) + ">";
+      break;
+    }
+    if (statement == nullptr) break;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+      result = text != nullptr ? text : "<null>";
+    }
+    sqlite3_finalize(statement);
+    if (step != SQLITE_DONE) {
+      result = std::string("<error: ") + sqlite3_errmsg(db) + ">";
+      break;
+    }
+  }
+  sqlite3_close_v2(db);
+  return result;
+}
+
+class RecordProgressTest : public testing::TempFolderTest {
+ protected:
+  std::string RecordPath() const { return Path("torakuni.sqlite"); }
+
+  // The version-1 fixture, copied; with `extra` more answers added by plain
+  // SQL (the version-1 triggers keep the totals), one per quarter hour.
+  std::string Version1(const std::string& path, int extra = 0) const {
+    fs::copy_file(std::string(TORAKUNI_RECORD_FIXTURES) + "/record-v1.sqlite", path);
+    if (extra > 0) {
+      const std::string sql =
+          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+          std::to_string(extra) +
+          ") INSERT INTO answers (answered_at, kana_row, kana_col, alphabet, direction, mode, "
+          "given, correct) SELECT 1600000000 + i * 900, i % 10, i % 5, 72, 11, 31, 'ka', i % 3 > 0 "
+          "FROM n; PRAGMA wal_checkpoint(TRUNCATE);";
+      EXPECT_EQ(Sql(path, sql).rfind("<error", 0), std::string::npos);
+    }
+    EXPECT_EQ(Sql(path, "PRAGMA user_version"), "1");
+    return path;
+  }
+
+  // The file is whole: readable, every answer there, and at one version or
+  // the other, never between.
+  static void ExpectWhole(const std::string& path, std::size_t answers) {
+    EXPECT_EQ(Sql(path, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(Sql(path, "SELECT count(*) FROM answers"), std::to_string(answers));
+    const std::string version = Sql(path, "PRAGMA user_version");
+    const std::string tables =
+        Sql(path, "SELECT count(*) FROM sqlite_master WHERE name IN ('quizzes', 'answer_slots', "
+                  "'answers_slots')");
+    if (version == "1") {
+      EXPECT_EQ(tables, "0");
+    } else {
+      EXPECT_EQ(version, "2");
+      EXPECT_EQ(tables, "3");
+      EXPECT_EQ(Sql(path, "SELECT sum(answers) FROM answer_slots"), std::to_string(answers));
+    }
+  }
+};
+
+TEST_F(RecordProgressTest, AVersion1FileIsBroughtUpToDateKeepingEveryAnswer) {
+  const std::string path = Version1(RecordPath());
+  const std::int64_t now = 1'766'000'000;
+  std::vector<RecordedAnswer> before;
+  ProgressRecord readAsVersion1;
+  {
+    RecordStore reader(path, RecordStore::Access::kRead);
+    before = reader.AllAnswers();
+    readAsVersion1 = reader.LoadProgress(now);
+  }
+  ASSERT_EQ(before.size(), kFixtureAnswers);
+  EXPECT_EQ(Sql(path, "PRAGMA user_version"), "1") << "reading changes nothing";
+
+  ProgressRecord fromAnswers;
+  AddAnswers(fromAnswers, before, now);
+  EXPECT_EQ(readAsVersion1, fromAnswers);
+
+  RecordStore store(path);
+  EXPECT_EQ(store.SchemaVersion(), 2);
+  EXPECT_EQ(store.AllAnswers(), before) << "every answer kept, none tied to a quiz";
+  EXPECT_EQ(store.LoadProgress(now), fromAnswers);
+  EXPECT_EQ(store.LoadHistory(), FoldAnswers(before));
+  ExpectWhole(path, kFixtureAnswers);
+
+  // The sums stay right as answers come after the change.
+  std::vector<RecordedAnswer> more = before;
+  for (auto& answer : more) answer.timeUtc += 86400 * 30;
+  store.Append(more);
+  AddAnswers(fromAnswers, more, now + 86400 * 31);
+  std::vector<RecordedAnswer> all = before;
+  all.insert(all.end(), more.begin(), more.end());
+  ProgressRecord expected;
+  AddAnswers(expected, all, now + 86400 * 31);
+  EXPECT_EQ(store.LoadProgress(now + 86400 * 31), expected);
+}
+
+RecordedAnswer Answer(std::int64_t time, bool right, int row = 1, int col = 0) {
+  RecordedAnswer a;
+  a.timeUtc = time;
+  a.row = static_cast<std::uint8_t>(row);
+  a.col = static_cast<std::uint8_t>(col);
+  a.alphabet = kHiragana;
+  a.sens = kKanaToRoumaji;
+  a.mode = kExamMode;
+  a.given = right ? "ka" : "ki";
+  a.right = right;
+  return a;
+}
+
+RecordedQuiz QuizOf(std::int64_t start, std::int32_t mode, std::int32_t questions) {
+  RecordedQuiz quiz;
+  quiz.startUtc = start;
+  quiz.mode = mode;
+  quiz.sens = kKanaToRoumaji;
+  quiz.alphabet = kBothAlphabets;
+  quiz.pageSize = 3;
+  quiz.questions = questions;
+  return quiz;
+}
+
+TEST_F(RecordProgressTest, QuizzesAreKeptFinishedOrAbandonedWithTheirAnswers) {
+  const std::string path = Version1(RecordPath());
+  const std::int64_t t = 1'766'000'000;
+  {
+    AnswerRecorder recorder(path);
+    recorder.StartQuiz(QuizOf(t, kExamMode, 3));  // 1: an exam to its results
+    recorder.Record({Answer(t + 10, true), Answer(t + 10, false, 1, 1)});
+    recorder.Record({Answer(t + 20, true, 2, 0)});
+    recorder.FinishQuiz(66, 2, "6. Epoque Momoyama", t + 21);
+    recorder.LeaveQuiz(t + 30);                          // the results closed: still finished
+    recorder.StartQuiz(QuizOf(t + 40, kFreeMode, 5));    // 2: left for a new quiz
+    recorder.Record({Answer(t + 50, false)});
+    recorder.StartQuiz(QuizOf(t + 60, kTimedExamMode, 9));  // 3: no answer, no row
+    recorder.StartQuiz(QuizOf(t + 70, kFreeMode, 2));       // 4: free, answered to its end
+    recorder.Record({Answer(t + 80, true), Answer(t + 80, true, 1, 1)});
+    recorder.LeaveQuiz(t + 90);
+    recorder.StartQuiz(QuizOf(t + 100, kExamMode, 4));  // 5: the window closed mid-way
+    recorder.Record({Answer(t + 110, true)});
+    recorder.LeaveQuiz(t + 120);
+    recorder.StartQuiz(QuizOf(t + 130, kExamMode, 4));  // 6: killed: stays running
+    recorder.Record({Answer(t + 140, true)});
+    EXPECT_FALSE(recorder.TakeNotice().has_value());
+  }
+  RecordStore store(path);
+  const std::vector<RecordedQuiz> quizzes = store.AllQuizzes();
+  ASSERT_EQ(quizzes.size(), 5u);
+  struct Expected {
+    std::int64_t start, end, last;
+    std::int32_t mode;
+    QuizOutcome outcome;
+    std::int32_t percent, points;
+    const char* grade;
+  };
+  const Expected expected[] = {
+      {t, t + 21, t + 20, kExamMode, QuizOutcome::kFinished, 66, 2, "6. Epoque Momoyama"},
+      {t + 40, t + 60, t + 50, kFreeMode, QuizOutcome::kAbandoned, 0, 0, ""},
+      {t + 70, t + 90, t + 80, kFreeMode, QuizOutcome::kFinished, 0, 0, ""},
+      {t + 100, t + 120, t + 110, kExamMode, QuizOutcome::kAbandoned, 0, 0, ""},
+      {t + 130, 0, t + 140, kExamMode, QuizOutcome::kRunning, 0, 0, ""},
+  };
+  for (std::size_t i = 0; i < quizzes.size(); ++i) {
+    SCOPED_TRACE(i);
+    const RecordedQuiz& q = quizzes[i];
+    EXPECT_EQ(q.startUtc, expected[i].start);
+    EXPECT_EQ(q.endUtc, expected[i].end);
+    EXPECT_EQ(q.lastAnswerUtc, expected[i].last);
+    EXPECT_EQ(q.mode, expected[i].mode);
+    EXPECT_EQ(q.outcome, expected[i].outcome);
+    EXPECT_EQ(q.percent, expected[i].percent);
+    EXPECT_EQ(q.points, expected[i].points);
+    EXPECT_EQ(q.grade, expected[i].grade);
+    EXPECT_EQ(q.alphabet, kBothAlphabets);
+    EXPECT_EQ(q.pageSize, 3);
+  }
+  // Each answer tied to its quiz; the earlier ones to none.
+  std::vector<std::int64_t> owners;
+  for (const RecordedAnswer& answer : store.AllAnswers()) owners.push_back(answer.quiz);
+  std::vector<std::int64_t> expectedOwners(kFixtureAnswers, 0);
+  const std::int64_t id1 = quizzes[0].id;
+  for (std::int64_t owner : {id1, id1, id1, quizzes[1].id, quizzes[2].id, quizzes[2].id,
+                             quizzes[3].id, quizzes[4].id})
+    expectedOwners.push_back(owner);
+  EXPECT_EQ(owners, expectedOwners);
+  ExpectWhole(path, kFixtureAnswers + 8);
+
+  const Progress progress = ComputeProgress(store.LoadProgress(t + 200), t + 200);
+  ASSERT_EQ(progress.exams.size(), 1u);
+  EXPECT_EQ(progress.exams[0].percent, 66);
+  EXPECT_EQ(progress.totals.quizzes, 5);
+  EXPECT_EQ(progress.totals.quizzesAbandoned, 2);
+  EXPECT_EQ(progress.totals.quizSeconds, 20 + 10 + 10 + 10 + 10);
+}
+
+TEST_F(RecordProgressTest, AnswersAndEndsWaitingInMemoryShowAndAreWrittenLater) {
+  const std::string path = Version1(RecordPath());
+  const std::int64_t t = 1'766'000'000;
+  AnswerRecorder recorder(path);
+  recorder.StartQuiz(QuizOf(t, kExamMode, 2));
+  // Another program holds the record: the answers and the end wait.
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  recorder.Record({Answer(t + 5, true), Answer(t + 5, false, 10, 0)});
+  recorder.FinishQuiz(50, 1, "8. Epoque Dynasties", t + 6);
+  EXPECT_TRUE(recorder.TakeNotice().has_value());
+
+  const ProgressRecord waiting = ReadProgress(recorder.Snapshot(), t + 10);
+  ASSERT_EQ(waiting.quizzes.size(), 1u);
+  EXPECT_EQ(waiting.quizzes[0].outcome, QuizOutcome::kFinished);
+  EXPECT_EQ(waiting.quizzes[0].lastAnswerUtc, t + 5);
+  EXPECT_EQ(waiting.kana[10][0].answers, 1);
+
+  sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(holder);
+  recorder.StartQuiz(QuizOf(t + 20, kFreeMode, 1));
+  recorder.Record({Answer(t + 25, true)});
+  const ProgressRecord written = ReadProgress(recorder.Snapshot(), t + 30);
+  EXPECT_TRUE(recorder.Snapshot().pending.empty());
+  ASSERT_EQ(written.quizzes.size(), 2u);
+  EXPECT_EQ(written.quizzes[0].grade, "8. Epoque Dynasties");
+  EXPECT_EQ(written.quizzes[0].outcome, QuizOutcome::kFinished);
+  EXPECT_EQ(written.kana[10][0].answers, 1);
+  ExpectWhole(path, kFixtureAnswers + 3);
+}
+
+// Waits for one byte on a pipe.
+bool Await(int fd) {
+  char byte = 0;
+  return ::read(fd, &byte, 1) == 1;
+}
+void Signal(int fd) { (void)!::write(fd, "x", 1); }
+
+TEST_F(RecordProgressTest, TwoProgramsBringingTheFileUpToDateAtOnce) {
+  const std::string path = Version1(RecordPath());
+  // Both programs read version 1 while a third holds the write lock, then
+  // both want to change it: the second finds it done. (Each in a process of
+  // its own: SQLite's locks do not survive a fork.)
+  int held[2], release[2], ready[2];
+  ASSERT_EQ(::pipe(held), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+      ::_exit(1);
+    Signal(held[1]);
+    Await(release[0]);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+    ::_exit(0);
+  }
+  ASSERT_TRUE(Await(held[0]));
+  std::vector<pid_t> children;
+  for (int child = 0; child < 2; ++child) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      int status = 0;
+      try {
+        Signal(ready[1]);
+        RecordStore store(path);
+        store.Append({Answer(1'766'000'000 + child, true)});
+      } catch (const RecordError& error) {
+        std::fprintf(stderr, "child %d: %s\n", child, error.what());
+        status = error.fault() == RecordFault::kLocked ? 3 : 4;
+      } catch (...) {
+        status = 5;
+      }
+      ::_exit(status);
+    }
+    children.push_back(pid);
+  }
+  for (int child = 0; child < 2; ++child) ASSERT_TRUE(Await(ready[0]));
+  // Long enough for both to be waiting on the lock on any machine that is
+  // not stalled; shorter than their wait for it. Were they slower, the test
+  // would only check less, never fail.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Signal(release[1]);
+  int status = 0;
+  ::waitpid(holder, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::size_t written = 0;
+  for (pid_t pid : children) {
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 3) << WEXITSTATUS(status);
+    if (WEXITSTATUS(status) == 0) ++written;
+  }
+  for (int fd : {held[0], held[1], release[0], release[1], ready[0], ready[1]}) ::close(fd);
+  EXPECT_GE(written, 1u);
+  EXPECT_EQ(Sql(path, "PRAGMA user_version"), "2");
+  ExpectWhole(path, kFixtureAnswers + written);
+}
+
+TEST_F(RecordProgressTest, AFullDiskDuringTheChangeLeavesAWholeVersion1File) {
+  constexpr int kExtra = 120000;
+  const std::string big = Version1(Path("big.sqlite"), kExtra);
+  const std::string disk = Path("disk");
+  ASSERT_EQ(::mkdir(disk.c_str(), 0700), 0);
+  const auto size = fs::file_size(big);
+  const std::string options = "size=" + std::to_string(size / 1024 + 256) + "k";
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, options.c_str()) != 0)
+    GTEST_SKIP() << "cannot mount a small file system here";
+  struct Unmount {
+    std::string folder;
+    ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  const std::string path = disk + "/torakuni.sqlite";
+  fs::copy_file(big, path);
+
+  AnswerRecorder recorder(path);
+  recorder.Record({Answer(1'766'000'000, true)});
+  const auto notice = recorder.TakeNotice();
+  ASSERT_TRUE(notice.has_value()) << "the change fitted: the test proves nothing";
+  EXPECT_NE(notice->find("le disque est plein"), std::string::npos) << *notice;
+  // The file is still read as it is, with the answer waiting in memory.
+  std::vector<RecordedAnswer> all = RecordStore(big, RecordStore::Access::kRead).AllAnswers();
+  all.push_back(Answer(1'766'000'000, true));
+  EXPECT_EQ(recorder.History(), FoldAnswers(all));
+  ExpectWhole(path, kFixtureAnswers + kExtra);
+  EXPECT_EQ(Sql(path, "PRAGMA user_version"), "1");
+}
+
+TEST_F(RecordProgressTest, AKillDuringTheChangeLeavesAWholeFile) {
+  constexpr int kExtra = 300000;
+  const std::string path = Version1(RecordPath(), kExtra);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    try {
+      RecordStore store(path);
+    } catch (...) {
+      ::_exit(2);
+    }
+    ::_exit(0);
+  }
+  // Killed as soon as the change is being written into the journal.
+  const std::string wal = path + "-wal";
+  int status = 0;
+  bool killed = false;
+  for (;;) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) break;
+    std::error_code error;
+    if (fs::exists(wal, error) && fs::file_size(wal, error) > 32 * 1024) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      killed = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  if (!killed) ADD_FAILURE() << "the change ended before the kill: status " << status;
+  ExpectWhole(path, kFixtureAnswers + kExtra);
+  std::printf("killed with the file at version %s\n", Sql(path, "PRAGMA user_version").c_str());
+  RecordStore store(path);
+  EXPECT_EQ(store.SchemaVersion(), 2);
+  ExpectWhole(path, kFixtureAnswers + kExtra);
+}
+
+}  // namespace
+}  // namespace torakuni
