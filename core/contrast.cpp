@@ -45,4 +45,18 @@ Rgb ScoreGreenOn(Rgb background) {
   return Rgb{255, 255, 255};
 }
 
+Rgb ContrastingOn(Rgb colour, Rgb background, double ratio) {
+  const int target = IsDarkBackground(background) ? 255 : 0;
+  constexpr int kSteps = 64;
+  for (int step = 0; step <= kSteps; ++step) {
+    const auto mix = [&](std::uint8_t channel) {
+      return static_cast<std::uint8_t>(channel + (target - channel) * step / kSteps);
+    };
+    const Rgb candidate{mix(colour.r), mix(colour.g), mix(colour.b)};
+    if (ContrastRatio(candidate, background) >= ratio) return candidate;
+  }
+  return Rgb{static_cast<std::uint8_t>(target), static_cast<std::uint8_t>(target),
+             static_cast<std::uint8_t>(target)};
+}
+
 }  // namespace torakuni

@@ -23,6 +23,14 @@ bool IsDarkBackground(Rgb background);
 
 // The ratio that normal-sized text needs to stay readable.
 inline constexpr double kReadableContrast = 4.5;
+// The ratio that lines and marks of a chart need against their background.
+inline constexpr double kGraphicContrast = 3.0;
+
+// The colour itself when it reaches `ratio` against the background; else the
+// first blend of it towards black (on a light background) or white (on a
+// dark one) that does, in steps of 1/64.
+Rgb ContrastingOn(Rgb colour, Rgb background, double ratio);
+
 // The page score's classic green.
 inline constexpr Rgb kScoreGreen{0, 128, 0};
 

@@ -113,7 +113,7 @@ void AddAnswers(ProgressRecord& record, const std::vector<RecordedAnswer>& answe
     recent.insert(recent.begin(), answer.right);
     if (recent.size() > kTintWindow) recent.resize(kTintWindow);
   }
-  AddToSlots(record.slots, answers);
+  AddToSlots(record.quarters, answers);
 }
 
 std::int64_t DaysFromCivil(int year, int month, int day) {
@@ -234,7 +234,7 @@ Progress ComputeProgress(const ProgressRecord& record, std::int64_t nowUtc,
   progress.today = dayOf(nowUtc);
   progress.exams = ExamPoints(record.quizzes, dayOf);
   FillKana(progress, record);
-  FillCalendar(progress, record.slots, dayOf);
+  FillCalendar(progress, record.quarters, dayOf);
   FillQuizTotals(progress.totals, record.quizzes);
   return progress;
 }

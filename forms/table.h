@@ -38,6 +38,8 @@ class Tfrm_table : public torakuni::KeyboardWindow<QDialog> {
   void btn_validClick();
   // Ticks exactly the kana with a mistake among their latest answers.
   void BtnErreursClick();
+  // Opens the progress window.
+  void BtnProgresClick();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -58,6 +60,8 @@ class Tfrm_table : public torakuni::KeyboardWindow<QDialog> {
   // The learning record: "&Erreurs" below the grid, the boxes' tints and tooltips.
   void AddRecordButton();
   void ShowRecord();
+  // "&Progrès", which opens the progress window.
+  void AddProgressButton();
   // The nearest box from (row, col) one step in the direction of an arrow key,
   // across the gaps of the grid; nullptr when there is none that way.
   QCheckBox* BoxTowards(int row, int col, int key) const;
@@ -69,6 +73,7 @@ class Tfrm_table : public torakuni::KeyboardWindow<QDialog> {
   QPushButton* BtnTout = nullptr;
   QPushButton* btn_valid = nullptr;
   QPushButton* BtnErreurs = nullptr;
+  QPushButton* BtnProgres = nullptr;
   torakuni::HistoryGrid history_;  // as the record stood when the dialog was shown
   // The boxes and toggles as BuildControls names them, index 0-based: the
   // lookups by name are then direct (the dialog is refreshed whole each time

@@ -88,6 +88,7 @@ TFrmMain::TFrmMain(const std::string& settingsPath, QWidget* parent)
   ::FrmMain = this;
   SetUpLook();
   ConnectHandlers();
+  AddProgressShortcut();
   BuildKanaTable();
   record_ = std::make_unique<AnswerRecorder>(RecordPathFor(settingsPath_));
   Items.clear();
@@ -398,6 +399,7 @@ void TFrmMain::BtnLancerClick() {
   QuizSettings.NbKanas = CountEligible(KanaTable);
 
   Items = DrawQuiz(KanaTable, QuizSettings, Random());
+  RecordQuizStart();
   Answers.assign(Items.size(), suivi{});
   Position = 0;
 
@@ -559,6 +561,7 @@ void TFrmMain::TimExamTimer() {
 
 void TFrmMain::EndQuiz(std::int32_t score) {
   TimExam->stop();
+  RecordQuizEnd(score);
   {
     ScopedDialog<TFrmResults> results(FrmResults);
     results->Correct = Correct;

@@ -129,9 +129,14 @@ class TFrmMain : public torakuni::KeyboardWindow<QWidget>, public Ui::FrmMain {
   torakuni::RandomSource& Random() const;
   // Keeps the answers of one marking in the learning record.
   void RecordAnswers(const std::vector<torakuni::RecordedAnswer>& answers);
-  // The window is idle: the next marking belongs to a new quiz, and a fault
-  // of the record can be told now.
+  // The window is idle: a quiz still running is kept as abandoned, and a
+  // fault of the record can be told now.
   void RecordIdle();
+  // A quiz was drawn, or an exam reached its results (score: its points).
+  void RecordQuizStart();
+  void RecordQuizEnd(std::int32_t score);
+  // The progress window's keyboard shortcut (kProgressShortcut), idle only.
+  void AddProgressShortcut();
   // Once the first frame is on screen, and whenever the configuration
   // chooses another face: loads the chosen Japanese face in the sizes and
   // with the glyphs of the displays' documents, one step per pass of the

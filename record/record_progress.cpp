@@ -147,7 +147,7 @@ ProgressRecord RecordStore::LoadProgress(std::int64_t nowUtc) {
     record.quizzes = AllQuizzes();
     LoadKana(record.kana);
     LoadKanaBefore(record.kanaBefore, nowUtc - kChangeSpanSeconds);
-    record.slots = LoadSlots();
+    record.quarters = LoadSlots();
     Execute("COMMIT");
   } catch (...) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);

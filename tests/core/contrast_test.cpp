@@ -86,5 +86,34 @@ TEST(ScoreGreen, TypicalDarkWindows) {
   }
 }
 
+TEST(ContrastTest, ContrastingColoursReachTheirRatioWithTheLeastChange) {
+  const struct {
+    Rgb colour, background;
+    double ratio;
+  } cases[] = {
+      {Rgb{255, 140, 0}, Rgb{255, 255, 255}, kGraphicContrast},  // orange on white: darkened
+      {Rgb{255, 140, 0}, Rgb{255, 255, 255}, kReadableContrast},
+      {Rgb{0, 0, 160}, Rgb{30, 30, 30}, kGraphicContrast},       // dark blue on dark: lightened
+      {Rgb{0, 0, 0}, Rgb{255, 255, 255}, kReadableContrast},     // already enough: kept
+      {Rgb{128, 128, 128}, Rgb{128, 128, 128}, kReadableContrast},
+  };
+  for (const auto& c : cases) {
+    const Rgb result = ContrastingOn(c.colour, c.background, c.ratio);
+    EXPECT_GE(ContrastRatio(result, c.background), c.ratio);
+    if (ContrastRatio(c.colour, c.background) >= c.ratio) {
+      EXPECT_EQ(result, c.colour);
+    } else {
+      // One step less would not do: the change is the least that reaches it.
+      const int target = IsDarkBackground(c.background) ? 255 : 0;
+      const auto back = [&](std::uint8_t now, std::uint8_t from) {
+        return static_cast<std::uint8_t>(now + (from > now ? 4 : from < now ? -4 : 0));
+      };
+      const Rgb lessChanged{back(result.r, c.colour.r), back(result.g, c.colour.g),
+                            back(result.b, c.colour.b)};
+      EXPECT_LT(ContrastRatio(lessChanged, c.background), c.ratio) << target;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace torakuni
