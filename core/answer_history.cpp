@@ -89,12 +89,12 @@ bool IsWeak(const KanaHistory& history) {
                    false) != history.recent.begin() + static_cast<std::ptrdiff_t>(counted);
 }
 
-std::vector<std::pair<int, int>> WeakCells(const HistoryGrid& grid) {
-  std::vector<std::pair<int, int>> cells;
+std::vector<GridCell> WeakCells(const HistoryGrid& grid) {
+  std::vector<GridCell> cells;
   for (int row = 0; row < kRows; ++row)
     for (int col = 0; col < kCols; ++col)
       if (IsWeak(grid[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)]))
-        cells.emplace_back(row, col);
+        cells.push_back(GridCell{row, col});
   return cells;
 }
 

@@ -90,8 +90,8 @@ std::optional<double> RecentAccuracy(const KanaHistory& history);
 // At least one wrong answer among the latest kWeakWindow.
 bool IsWeak(const KanaHistory& history);
 
-// The weak kana, row by row, as (row, column) from 0.
-std::vector<std::pair<int, int>> WeakCells(const HistoryGrid& grid);
+// The weak kana, row by row.
+std::vector<GridCell> WeakCells(const HistoryGrid& grid);
 
 // The record's file: the settings file's path with its extension replaced by
 // ".sqlite" (appended when its name has none), so that it sits beside it;

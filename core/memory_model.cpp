@@ -88,6 +88,18 @@ bool IsDue(const MemoryState& state, LocalDayNumber today) {
   return due && *due <= today;
 }
 
+std::string WhenText(LocalDayNumber day, LocalDayNumber today) {
+  const std::int64_t days = static_cast<std::int64_t>(day) - today;
+  if (days <= 0) return "aujourd'hui";
+  if (days == 1) return "demain";
+  return "dans " + std::to_string(days) + " jours";
+}
+
+std::string DueText(const MemoryState& state, LocalDayNumber today) {
+  const auto due = DueDay(state);
+  return due ? "À revoir " + WhenText(*due, today) : std::string();
+}
+
 std::vector<GridCell> DueCells(const HistoryGrid& grid, LocalDayNumber today) {
   std::vector<GridCell> cells;
   for (int row = 0; row < kRows; ++row)

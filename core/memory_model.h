@@ -11,6 +11,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/answer_history.h"
@@ -54,6 +55,13 @@ std::optional<LocalDayNumber> DueDay(const MemoryState& state);
 
 // Answered before and due on `today` or earlier.
 bool IsDue(const MemoryState& state, LocalDayNumber today);
+
+// When a day comes, seen from `today`: "aujourd'hui" (also for a day
+// already past), "demain", "dans 3 jours".
+std::string WhenText(LocalDayNumber day, LocalDayNumber today);
+
+// "À revoir aujourd'hui", "À revoir dans 3 jours"; empty for a new kana.
+std::string DueText(const MemoryState& state, LocalDayNumber today);
 
 // The due kana of the grid on `today`, row by row.
 std::vector<GridCell> DueCells(const HistoryGrid& grid, LocalDayNumber today);

@@ -172,5 +172,18 @@ TEST(MemoryModel, DueCellsAndNextDueDayOfAGrid) {
   EXPECT_EQ(DueCells(grid, kFirst + 7), (std::vector<GridCell>{{1, 0}, {1, 1}, {2, 1}}));
 }
 
+TEST(MemoryModel, DueTextCountsLocalDays) {
+  const MemoryState learnt = MemoryOf({{kFirst, true}});  // due on kFirst + 4
+  struct TextCase {
+    int today;  // offset from kFirst
+    const char* text;
+  };
+  for (const TextCase& c : {TextCase{0, "À revoir dans 4 jours"}, TextCase{2, "À revoir dans 2 jours"},
+                            TextCase{3, "À revoir demain"}, TextCase{4, "À revoir aujourd'hui"},
+                            TextCase{30, "À revoir aujourd'hui"}})
+    EXPECT_EQ(DueText(learnt, kFirst + c.today), c.text) << c.today;
+  EXPECT_EQ(DueText(MemoryState{}, kFirst), "");
+}
+
 }  // namespace
 }  // namespace torakuni
