@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <ctime>
 #include <map>
 #include <set>
 
@@ -12,8 +11,6 @@
 namespace torakuni {
 
 namespace {
-
-constexpr std::int64_t kDaySeconds = 86400;
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
   return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
@@ -106,6 +103,16 @@ void FillQuizTotals(ProgressTotals& totals, const std::vector<RecordedQuiz>& qui
 void AddAnswers(ProgressRecord& record, const std::vector<RecordedAnswer>& answers,
                 std::int64_t nowUtc) {
   record.kana = FoldAnswers(answers, record.kana);
+  // The figures use each kana's totals and latest answers only: its days and
+  // look-alike slips (the memory model's) are not summed here, nor read by
+  // the record for this window.
+  for (auto& line : record.kana) {
+    for (KanaHistory& history : line) {
+      history.days.clear();
+      history.slips = 0;
+      history.lastSlip.reset();
+    }
+  }
   const std::int64_t before = nowUtc - kChangeSpanSeconds;
   for (const RecordedAnswer& answer : answers) {
     if (answer.timeUtc > before || answer.row >= kRows || answer.col >= kCols) continue;
@@ -148,12 +155,7 @@ int Weekday(std::int64_t days) {
   return static_cast<int>(weekday < 0 ? weekday + 7 : weekday);
 }
 
-std::int64_t SystemLocalDay(std::int64_t utc) {
-  const auto seconds = static_cast<std::time_t>(utc);
-  std::tm parts{};
-  if (localtime_r(&seconds, &parts) == nullptr) return FloorDiv(utc, kDaySeconds);
-  return DaysFromCivil(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
-}
+std::int64_t SystemLocalDay(std::int64_t utc) { return LocalDay(utc); }
 
 std::string FrenchShortDate(std::int64_t days) {
   const CivilDate date = CivilFromDays(days);

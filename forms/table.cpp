@@ -67,6 +67,7 @@ Tfrm_table::Tfrm_table(QWidget* parent)
   BuildControls();
   AddRecordButton();
   AddProgressButton();
+  AddReviewButtons();
   torakuni::CentreOnScreen(this);
 }
 

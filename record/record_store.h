@@ -104,6 +104,7 @@ class RecordStore {
   void LoadKana(HistoryGrid& grid);
   void LoadKanaBefore(RecentGrid& grid, std::int64_t timeUtc);
   std::vector<AnswerSlot> LoadSlots();
+  void LoadDaysAndSlips(HistoryGrid& grid);
 
   std::string path_;
   sqlite3* db_ = nullptr;
