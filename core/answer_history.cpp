@@ -26,6 +26,11 @@ RecordedAnswer AnswerOn(const QuizItem& item, const KanaGrid& grid, const QuizSe
 
 }  // namespace
 
+bool AboutASeenKana(const RecordedAnswer& answer) {
+  return (answer.alphabet == kHiragana || answer.alphabet == kKatakana) &&
+         InGrid(answer.row, answer.col);
+}
+
 HistoryGrid FoldAnswers(const std::vector<RecordedAnswer>& answers, HistoryGrid earlier) {
   HistoryGrid grid = std::move(earlier);
   for (const RecordedAnswer& answer : answers) {

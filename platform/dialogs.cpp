@@ -19,6 +19,11 @@ ErrorBoxDisplay& InstalledDisplay() {
   return display;
 }
 
+ErrorBoxDisplay& InstalledNoticeDisplay() {
+  static ErrorBoxDisplay display;
+  return display;
+}
+
 // An error box with one "OK" button, modal to the whole application.
 void ShowErrorBoxNow(QWidget* parent, const QString& caption, const QString& message) {
   if (const ErrorBoxDisplay& display = InstalledDisplay()) {
@@ -50,6 +55,26 @@ void ShowInformationDialog(QWidget* parent, const QString& message) {
   box.setWindowModality(Qt::ApplicationModal);
   box.button(QMessageBox::Ok)->setText(kOk);
   box.exec();
+}
+
+void ShowWarningNotice(QWidget* parent, const QString& caption, const QString& message) {
+  if (const ErrorBoxDisplay& display = InstalledNoticeDisplay()) {
+    display(parent, caption, message);
+    return;
+  }
+  auto* box = new QMessageBox(QMessageBox::Warning, caption, message, QMessageBox::Ok, parent);
+  box->setObjectName(QStringLiteral("WarningNotice"));
+  box->setWindowModality(Qt::NonModal);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setAttribute(Qt::WA_ShowWithoutActivating);
+  box->button(QMessageBox::Ok)->setText(kOk);
+  box->show();
+}
+
+ErrorBoxDisplay SetWarningNoticeDisplay(ErrorBoxDisplay display) {
+  ErrorBoxDisplay previous = std::move(InstalledNoticeDisplay());
+  InstalledNoticeDisplay() = std::move(display);
+  return previous;
 }
 
 ErrorBoxDisplay SetErrorBoxDisplay(ErrorBoxDisplay display) {
