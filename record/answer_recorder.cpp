@@ -306,7 +306,8 @@ void RunWriter(const std::shared_ptr<Shared>& shared) {
     const bool done = Pass(*shared);
     lock.lock();
     shared->busy = false;
-    shared->tried = seen;
+    // With nothing left to do, whatever was asked meanwhile was done too.
+    shared->tried = shared->HasWork() ? seen : shared->requested;
     if (!done)
       shared->retryAt =
           Clock::now() + (shared->stopping ? kExitRetryDelay : AnswerRecorder::kRetryDelay);

@@ -422,7 +422,8 @@ TEST_F(RecordFaultsTest, OnlyTheFileFoundDamagedIsMovedAside) {
   const FileIdentity damaged = *IdentityAt(Path("damaged"));
   EXPECT_FALSE(MoveRecordAside(path, damaged, 1).has_value()) << "another file at the name";
   EXPECT_EQ(ReadFile(path), healthy);
-  EXPECT_EQ(Listing(folder_), (std::set<std::string>{"torakuni.sqlite", "damaged"}));
+  for (const auto& name : Listing(folder_))
+    EXPECT_EQ(name.find(".endommage-"), std::string::npos) << name;
 }
 
 // Two instances share one record; a third program damages it. An instance

@@ -4,6 +4,7 @@
 // connection of their own, child processes (as another user, too), mounts.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -99,6 +100,7 @@ inline bool DropRoot() {
 // A pipe between a parent and its child: one side waits for the other's byte.
 class Signal {
  public:
+  static constexpr int kPatienceMs = 60000;
   Signal() {
     if (::pipe(ends_) != 0) ends_[0] = ends_[1] = -1;
   }
@@ -111,8 +113,11 @@ class Signal {
   void Send(char byte = 'y') const {
     if (::write(ends_[1], &byte, 1) != 1) ::_exit(90);
   }
-  // The byte sent, or 0 when the other side closed without sending.
+  // The byte sent, or 0 when none came within a minute (the other side
+  // failed: a child then gives up rather than waiting for ever).
   char Wait() const {
+    pollfd ready{ends_[0], POLLIN, 0};
+    if (::poll(&ready, 1, kPatienceMs) != 1) return '\0';
     char byte = 0;
     return ::read(ends_[0], &byte, 1) == 1 ? byte : '\0';
   }
