@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 #include <limits>
 
 #include "core/file_routines.h"
@@ -22,6 +24,25 @@ ErrorBoxDisplay& InstalledDisplay() {
 ErrorBoxDisplay& InstalledNoticeDisplay() {
   static ErrorBoxDisplay display;
   return display;
+}
+
+// Puts a notice below its window (above when there is no room below), so
+// that it hides nothing of it; centred on the window when neither fits.
+void PlaceBeside(QWidget* notice, QWidget* parent) {
+  if (parent == nullptr) return;
+  constexpr int kGap = 8;
+  notice->adjustSize();
+  const QRect frame = parent->window()->frameGeometry();
+  const QScreen* screen = parent->window()->screen();
+  const QRect room = screen != nullptr ? screen->availableGeometry() : QRect();
+  const QSize size = notice->frameGeometry().size();
+  const int left = std::clamp(frame.center().x() - size.width() / 2, room.left(),
+                              std::max(room.left(), room.right() - size.width()));
+  if (frame.bottom() + kGap + size.height() <= room.bottom()) {
+    notice->move(left, frame.bottom() + kGap);
+  } else if (frame.top() - kGap - size.height() >= room.top()) {
+    notice->move(left, frame.top() - kGap - size.height());
+  }
 }
 
 // An error box with one "OK" button, modal to the whole application.
@@ -68,6 +89,7 @@ void ShowWarningNotice(QWidget* parent, const QString& caption, const QString& m
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setAttribute(Qt::WA_ShowWithoutActivating);
   box->button(QMessageBox::Ok)->setText(kOk);
+  PlaceBeside(box, parent);
   box->show();
 }
 
