@@ -120,6 +120,7 @@ class RecordStore {
   sqlite3_stmt* Prepare(const char* sql);
   void CreateTables();
   void CloseAll();
+  void LoadDaysAndSlips(HistoryGrid& grid);
 
   std::string path_;  // the resolved path
   FileIdentity identity_;
