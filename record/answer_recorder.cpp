@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <utility>
 
 #include "core/file_routines.h"
@@ -16,6 +19,15 @@
 namespace torakuni {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// After a fault the writer is woken again at once by a new marking; at the
+// end of the program it tries again this soon.
+constexpr std::chrono::milliseconds kExitRetryDelay{50};
+// A damaged or replaced file is reopened at once, at most this many times in
+// a row.
+constexpr int kImmediateRetries = 3;
 
 bool SameAnswersGiven(const std::vector<RecordedAnswer>& a, const std::vector<RecordedAnswer>& b) {
   if (a.size() != b.size()) return false;
@@ -29,26 +41,354 @@ bool SameAnswersGiven(const std::vector<RecordedAnswer>& a, const std::vector<Re
 
 std::string Reason(RecordFault fault) {
   switch (fault) {
-    case RecordFault::kCannotOpen:
-      return "le fichier ne peut être ni ouvert ni créé (dossier absent ou inaccessible)";
+    case RecordFault::kMissingFolder:
+      return "son dossier n'existe pas";
+    case RecordFault::kNoSpace:
+      return "le disque est plein ou n'a plus d'inode libre";
+    case RecordFault::kPermission:
+      return "le fichier ou son dossier est protégé en écriture (permission refusée)";
     case RecordFault::kReadOnly:
-      return "le fichier ou son dossier est protégé en écriture";
-    case RecordFault::kDiskFull:
-      return "le disque est plein";
+      return "le système de fichiers est en lecture seule";
+    case RecordFault::kNotRegular:
+      return "ce n'est pas un fichier ordinaire (répertoire, périphérique, tube ou socket) : "
+             "il n'est pas utilisé";
+    case RecordFault::kForeign:
+      return "ce fichier n'est pas un historique de Torakuni : il n'est pas modifié";
+    case RecordFault::kLinkRefused:
+      return "c'est un lien symbolique posé par un autre utilisateur dans un dossier partagé : "
+             "il n'est pas suivi";
     case RecordFault::kLocked:
-      return "une autre instance de Torakuni le garde verrouillé trop longtemps";
+      return "un autre programme le garde verrouillé";
     case RecordFault::kDamaged:
       return "le fichier est endommagé";
+    case RecordFault::kReplaced:
+    case RecordFault::kAbsent:
     case RecordFault::kOther:
       break;
   }
   return "erreur de lecture ou d'écriture";
 }
 
+// Faults that last: the file is not taken again in this run.
+bool ForTheRun(RecordFault fault) {
+  return fault == RecordFault::kNotRegular || fault == RecordFault::kForeign ||
+         fault == RecordFault::kLinkRefused;
+}
+
 constexpr const char* kNoPlaceNotice =
     "L'historique des réponses ne peut pas être enregistré : aucun emplacement connu (ni le "
     "dossier du programme ni le dossier personnel). Torakuni continue ; les réponses de cette "
     "séance restent en mémoire.";
+
+constexpr const char* kKeptInMemory =
+    " Torakuni continue ; les réponses de cette séance restent en mémoire jusqu'à ce que le "
+    "fichier puisse être écrit.";
+constexpr const char* kKeptForTheRun =
+    " Torakuni continue ; les réponses de cette séance restent en mémoire.";
+
+// The answers of one marking, or a quiz's start or end, numbered in the
+// order they were handed over.
+struct Batch {
+  std::uint64_t number = 0;
+  std::vector<RecordedAnswer> answers;
+  std::int64_t quizNumber = 0;       // with `quiz`: the quiz's number in the run
+  std::optional<RecordedQuiz> quiz;  // running: its start; otherwise its end
+};
+
+}  // namespace
+
+struct AnswerRecorder::Shared {
+  explicit Shared(std::string recordPath) : path(std::move(recordPath)) {}
+
+  const std::string path;
+  mutable std::mutex mutex;
+  std::condition_variable wake;     // the writer has something to do
+  std::condition_variable settled;  // the writer finished a pass
+
+  // Everything below is guarded by `mutex`.
+  std::deque<Batch> queue;          // handed over, not written yet, oldest first
+  RecordStore::RunQuizzes quizzes;  // this run's quizzes as the window knows them
+  std::size_t queued = 0;           // answers in the queue
+  std::uint64_t nextBatch = 1;
+  HistoryGrid base;     // the file's histories, with what this run wrote
+  bool loaded = false;  // the file was read (or found absent)
+  bool refresh = false;
+  bool refused = false;         // a lasting fault: the file is not taken again
+  std::uint64_t requested = 0;  // work handed over...
+  std::uint64_t tried = 0;      // ...and tried by the writer
+  bool busy = false;
+  bool stopping = false;
+  bool abandoned = false;
+  bool finished = false;
+  Clock::time_point retryAt{};
+  std::optional<std::string> notice;
+  bool noticed = false;
+
+  std::mutex callbackMutex;  // held while calling or changing the callback
+  std::function<void()> onNotice;
+
+  // The writer's own.
+  std::unique_ptr<RecordStore> store;
+  RecordStore::RunQuizzes written;  // this run's quizzes as handed to the file
+  bool folderTried = false;
+
+  void Note(const std::string& text) {
+    {
+      const std::lock_guard lock(mutex);
+      if (noticed) return;  // once per run
+      noticed = true;
+      notice = text;
+    }
+    const std::lock_guard lock(callbackMutex);
+    if (onNotice) onNotice();
+  }
+
+  void NoteFault(RecordFault fault) {
+    Note("L'historique des réponses " + ReadablePath(path) + " n'est pas disponible : " +
+         Reason(fault) + "." + (ForTheRun(fault) ? kKeptForTheRun : kKeptInMemory));
+  }
+
+  // Drops the oldest answers beyond kMaxPending; the quizzes' starts and
+  // ends stay.
+  void Trim() {
+    for (auto batch = queue.begin(); queued > kMaxPending && batch != queue.end();) {
+      std::vector<RecordedAnswer>& oldest = batch->answers;
+      const std::size_t drop = std::min(queued - kMaxPending, oldest.size());
+      oldest.erase(oldest.begin(), oldest.begin() + static_cast<std::ptrdiff_t>(drop));
+      queued -= drop;
+      batch = oldest.empty() && !batch->quiz ? queue.erase(batch) : std::next(batch);
+    }
+  }
+
+  // Hands one batch to the writer (`mutex` held).
+  void Hand(Batch batch) {
+    batch.number = nextBatch++;
+    queued += batch.answers.size();
+    queue.push_back(std::move(batch));
+    Trim();
+    ++requested;
+    retryAt = {};  // new work tries the file again at once
+  }
+
+  bool HasWork() const { return !refused && (!loaded || !queue.empty() || refresh); }
+};
+
+namespace {
+
+using Shared = AnswerRecorder::Shared;
+
+// Opens the record (with kExisting: only when it is there).
+void OpenStore(Shared& shared, RecordStore::Opening opening) {
+  if (shared.store) return;
+  if (opening == RecordStore::Opening::kCreate && !shared.folderTried) {
+    // Answers can come before the first save of the settings has made their folder.
+    shared.folderTried = true;
+    if (const auto problem = CreateUserFolderFor(shared.path)) {
+      shared.Note("L'historique des réponses " + ReadablePath(shared.path) +
+                  " n'est pas disponible : " + *problem + kKeptForTheRun);
+    }
+  }
+  shared.store = std::make_unique<RecordStore>(shared.path, opening);
+}
+
+// Faults that keep a file from being written (or, for an older one, from
+// being brought up to date) but may leave it readable.
+bool ReadableAsItIs(RecordFault fault) {
+  return fault == RecordFault::kNoSpace || fault == RecordFault::kPermission ||
+         fault == RecordFault::kReadOnly || fault == RecordFault::kLocked;
+}
+
+// The histories read from the file as it is, through a connection that
+// changes nothing; left as they were when even that fails.
+void ReadAsItIs(Shared& shared) {
+  try {
+    HistoryGrid grid = RecordStore(shared.path, RecordStore::Opening::kRead).LoadHistory();
+    const std::lock_guard lock(shared.mutex);
+    shared.base = std::move(grid);
+    shared.loaded = true;
+  } catch (...) {
+  }
+}
+
+// The histories as the file holds them, once the first time.
+void Load(Shared& shared) {
+  {
+    const std::lock_guard lock(shared.mutex);
+    if (shared.loaded) return;
+  }
+  HistoryGrid grid;
+  try {
+    OpenStore(shared, RecordStore::Opening::kExisting);
+    grid = shared.store->LoadHistory();
+  } catch (const RecordError& error) {
+    if (error.fault() == RecordFault::kAbsent) {
+      // Nothing recorded yet.
+    } else {
+      if (ReadableAsItIs(error.fault())) ReadAsItIs(shared);
+      throw;
+    }
+  }
+  const std::lock_guard lock(shared.mutex);
+  shared.base = std::move(grid);
+  shared.loaded = true;
+}
+
+// A quiz's start is kept for its first answers, which make its row; its end
+// is written when its row exists.
+void WriteQuizEvent(Shared& shared, std::int64_t number, const RecordedQuiz& quiz) {
+  RecordedQuiz& kept = shared.written[number];
+  const std::int64_t id = kept.id;
+  kept = quiz;
+  kept.id = id;
+  if (id == 0 || quiz.outcome == QuizOutcome::kRunning) return;
+  OpenStore(shared, RecordStore::Opening::kCreate);
+  shared.store->EndQuiz(kept);
+}
+
+// Writes the oldest waiting marking or quiz event, if any; false when there
+// was none.
+bool WriteOldest(Shared& shared) {
+  Batch batch;
+  {
+    const std::lock_guard lock(shared.mutex);
+    if (shared.queue.empty()) return false;
+    batch = shared.queue.front();
+  }
+  std::optional<HistoryGrid> reread;
+  if (batch.quiz) {
+    WriteQuizEvent(shared, batch.quizNumber, *batch.quiz);
+  } else {
+    OpenStore(shared, RecordStore::Opening::kCreate);
+    shared.store->Append(batch.answers, &shared.written);
+    // Another program's answers since the last reading: the whole file again.
+    if (shared.store->ChangedElsewhere()) reread = shared.store->LoadHistory();
+  }
+  const std::lock_guard lock(shared.mutex);
+  shared.base = reread ? std::move(*reread) : FoldAnswers(batch.answers, std::move(shared.base));
+  for (const RecordedAnswer& answer : batch.answers) {
+    const auto quiz = shared.written.find(answer.quiz);
+    if (answer.quiz != 0 && quiz != shared.written.end())
+      shared.quizzes[answer.quiz].id = quiz->second.id;
+  }
+  if (!shared.queue.empty() && shared.queue.front().number == batch.number) {
+    shared.queued -= shared.queue.front().answers.size();
+    shared.queue.pop_front();
+  }
+  return true;
+}
+
+void Refresh(Shared& shared) {
+  {
+    const std::lock_guard lock(shared.mutex);
+    if (!shared.refresh) return;
+    shared.refresh = false;
+  }
+  if (!shared.store || !shared.store->ChangedElsewhere()) return;
+  HistoryGrid grid = shared.store->LoadHistory();
+  const std::lock_guard lock(shared.mutex);
+  shared.base = std::move(grid);
+}
+
+// The quizzes' rows are made again, in the next file, with their next answers.
+void ForgetQuizRows(Shared& shared) {
+  for (auto& [number, quiz] : shared.written) quiz.id = 0;
+  const std::lock_guard lock(shared.mutex);
+  for (auto& [number, quiz] : shared.quizzes) quiz.id = 0;
+}
+
+// A damaged file: moved aside when it is still the one found damaged.
+void PutDamagedAside(Shared& shared) {
+  const std::string resolved =
+      shared.store ? shared.store->ResolvedPath() : RecordStore::Locate(shared.path);
+  const std::optional<FileIdentity> found =
+      shared.store ? std::optional<FileIdentity>(shared.store->Identity()) : IdentityAt(resolved);
+  shared.store.reset();
+  if (!found) return;
+  if (const auto aside = MoveRecordAside(resolved, *found, NowUtc())) {
+    shared.Note("L'historique des réponses " + ReadablePath(shared.path) +
+                " était endommagé : il a été mis de côté sous le nom " + ReadablePath(*aside) +
+                " et un nouvel historique commence.");
+  }
+}
+
+// One pass over the file: read it if it was not yet, write what waits, in
+// order. False after a fault (already noted).
+bool Pass(Shared& shared) {
+  for (int attempt = 0;; ++attempt) {
+    try {
+      Load(shared);
+      while (WriteOldest(shared)) {
+        const std::lock_guard lock(shared.mutex);
+        if (shared.abandoned) return false;
+      }
+      Refresh(shared);
+      return true;
+    } catch (const RecordError& error) {
+      const RecordFault fault = error.fault();
+      if (fault == RecordFault::kReplaced || fault == RecordFault::kDamaged) {
+        if (shared.store) shared.store->Abandon();
+        ForgetQuizRows(shared);  // rows of the file left behind
+      }
+      if (fault != RecordFault::kLocked && fault != RecordFault::kDamaged) shared.store.reset();
+      const bool again = attempt < kImmediateRetries;
+      if (fault == RecordFault::kReplaced && again) {
+        continue;  // reopened by name; the histories shown keep this run's answers
+      }
+      if (fault == RecordFault::kDamaged && again) {
+        try {
+          PutDamagedAside(shared);
+          continue;
+        } catch (const RecordError& moveError) {
+          shared.NoteFault(moveError.fault());
+          return false;
+        }
+      }
+      if (fault == RecordFault::kDamaged) shared.store.reset();
+      if (ForTheRun(fault)) {
+        const std::lock_guard lock(shared.mutex);
+        shared.refused = true;
+        shared.loaded = true;
+      }
+      shared.NoteFault(fault);
+      return false;
+    } catch (const std::exception&) {
+      shared.store.reset();
+      shared.Note("L'historique des réponses " + ReadablePath(shared.path) +
+                  " n'a pas pu être écrit : mémoire insuffisante.");
+      return false;
+    }
+  }
+}
+
+void RunWriter(const std::shared_ptr<Shared>& shared) {
+  std::unique_lock lock(shared->mutex);
+  for (;;) {
+    shared->wake.wait(lock,
+                      [&] { return shared->abandoned || shared->HasWork() || shared->stopping; });
+    if (shared->abandoned || (shared->stopping && (shared->queue.empty() || shared->refused)))
+      break;
+    if (!shared->HasWork()) continue;
+    if (Clock::now() < shared->retryAt) {
+      shared->wake.wait_until(lock, shared->retryAt);
+      if (Clock::now() < shared->retryAt && !shared->abandoned) continue;
+    }
+    shared->busy = true;
+    const std::uint64_t seen = shared->requested;
+    lock.unlock();
+    const bool done = Pass(*shared);
+    lock.lock();
+    shared->busy = false;
+    // With nothing left to do, whatever was asked meanwhile was done too.
+    shared->tried = shared->HasWork() ? seen : shared->requested;
+    if (!done)
+      shared->retryAt =
+          Clock::now() + (shared->stopping ? kExitRetryDelay : AnswerRecorder::kRetryDelay);
+    shared->settled.notify_all();
+  }
+  shared->store.reset();
+  shared->finished = true;
+  shared->settled.notify_all();
+}
 
 }  // namespace
 
@@ -58,126 +398,102 @@ std::int64_t NowUtc() {
       .count();
 }
 
-AnswerRecorder::AnswerRecorder(std::string path) : path_(std::move(path)) {}
-
-AnswerRecorder::~AnswerRecorder() = default;
-
-RecordStore* AnswerRecorder::Store() {
-  if (!store_) store_ = std::make_unique<RecordStore>(path_);
-  return store_.get();
+AnswerRecorder::AnswerRecorder(std::string path)
+    : path_(std::move(path)), shared_(std::make_shared<Shared>(path_)) {
+  if (path_.empty()) {
+    shared_->loaded = true;  // nothing to read, nowhere to write
+    shared_->refused = true;
+    return;
+  }
+  writer_ = std::thread([shared = shared_] { RunWriter(shared); });
 }
 
-template <class Work>
-bool AnswerRecorder::Guarded(Work&& work) noexcept {
-  try {
-    try {
-      work(*Store());
-      store_->SetBusyTimeout(RecordStore::kBusyTimeoutMs);
-      return true;
-    } catch (const RecordError& error) {
-      if (error.fault() != RecordFault::kDamaged) throw;
-      store_.reset();
-      const std::string aside = MoveRecordAside(path_, NowUtc());
-      Note("L'historique des réponses " + ReadablePath(path_) +
-           " était endommagé : il a été mis de côté sous le nom " + ReadablePath(aside) +
-           " et un nouvel historique commence.");
-      work(*Store());
-      return true;
-    }
-  } catch (const RecordError& error) {
-    if (error.fault() == RecordFault::kLocked && store_) {
-      // Another program holds it: the next tries wait less, the quiz must not.
-      store_->SetBusyTimeout(RecordStore::kShortBusyTimeoutMs);
-    } else {
-      store_.reset();  // opened again at the next answer
-    }
-    Note(error);
-  } catch (const std::exception&) {
-    store_.reset();
-    Note("L'historique des réponses " + ReadablePath(path_) +
-         " n'a pas pu être écrit : mémoire insuffisante.");
+AnswerRecorder::~AnswerRecorder() {
+  {
+    const std::lock_guard lock(shared_->callbackMutex);
+    shared_->onNotice = nullptr;
   }
-  return false;
+  if (!writer_.joinable()) return;
+  std::unique_lock lock(shared_->mutex);
+  shared_->stopping = true;
+  shared_->retryAt = {};
+  shared_->wake.notify_all();
+  const bool finished =
+      shared_->settled.wait_for(lock, kExitBound, [this] { return shared_->finished; });
+  if (!finished) {
+    // Still held: what waits is lost. The writer ends after its current try.
+    shared_->abandoned = true;
+    shared_->wake.notify_all();
+    lock.unlock();
+    writer_.detach();
+    return;
+  }
+  lock.unlock();
+  writer_.join();
 }
 
 void AnswerRecorder::Record(const std::vector<RecordedAnswer>& answers) noexcept {
-  if (answers.empty()) return;
   try {
-    if (SameAnswersGiven(answers, previous_)) return;
-    previous_ = answers;
-    pending_.insert(pending_.end(), answers.begin(), answers.end());
-    for (auto it = pending_.end() - static_cast<std::ptrdiff_t>(answers.size()); it != pending_.end();
-         ++it)
-      it->quiz = current_;
-    if (current_ != 0) currentAnswers_ += static_cast<std::int64_t>(answers.size());
-    if (pending_.size() > kMaxPending)
-      pending_.erase(pending_.begin(),
-                     pending_.begin() + static_cast<std::ptrdiff_t>(pending_.size() - kMaxPending));
-    if (path_.empty()) {
-      // Neither the program's folder nor a personal folder is known: the
-      // answers stay in memory for this run, and no file is made elsewhere.
-      Note(kNoPlaceNotice);
-      return;
+    std::vector<RecordedAnswer> seen;
+    std::copy_if(answers.begin(), answers.end(), std::back_inserter(seen), AboutASeenKana);
+    if (seen.empty() || SameAnswersGiven(seen, previous_)) return;
+    previous_ = seen;
+    for (RecordedAnswer& answer : seen) answer.quiz = current_;
+    if (current_ != 0) currentAnswers_ += static_cast<std::int64_t>(seen.size());
+    {
+      const std::lock_guard lock(shared_->mutex);
+      shared_->Hand(Batch{0, std::move(seen), 0, std::nullopt});
     }
-    WritePending();
+    shared_->wake.notify_all();
+    // Neither the program's folder nor a personal folder is known: the
+    // answers stay in memory for this run, and no file is made elsewhere.
+    if (path_.empty()) shared_->Note(kNoPlaceNotice);
   } catch (...) {
     // No memory left for a copy: these answers are not kept.
   }
-}
-
-bool AnswerRecorder::WritePending() {
-  if (path_.empty()) return false;
-  // Answers can come before the first save of the settings has made their folder.
-  if (!store_) CreateUserFolderFor(path_);
-  if (!pending_.empty() &&
-      !Guarded([this](RecordStore& store) { store.Append(pending_, &quizzes_); }))
-    return false;
-  pending_.clear();
-  while (!endsPending_.empty()) {
-    const RecordedQuiz& quiz = quizzes_[endsPending_.back()];
-    if (!Guarded([&quiz](RecordStore& store) { store.EndQuiz(quiz); })) return false;
-    endsPending_.pop_back();
-  }
-  return true;
 }
 
 void AnswerRecorder::StartQuiz(const RecordedQuiz& quiz) noexcept {
   previous_.clear();
   try {
     LeaveQuiz(quiz.startUtc);
-    current_ = quizzes_.empty() ? 1 : quizzes_.rbegin()->first + 1;
-    RecordedQuiz& kept = quizzes_[current_];
-    kept = quiz;
+    RecordedQuiz kept = quiz;
     kept.id = 0;
     kept.outcome = QuizOutcome::kRunning;
+    {
+      const std::lock_guard lock(shared_->mutex);
+      current_ = shared_->quizzes.empty() ? 1 : shared_->quizzes.rbegin()->first + 1;
+      shared_->quizzes[current_] = kept;
+      shared_->Hand(Batch{0, {}, current_, kept});
+    }
+    shared_->wake.notify_all();
     currentAnswers_ = 0;
   } catch (...) {
     current_ = 0;  // no memory: its answers belong to no quiz
   }
 }
 
+// The running quiz's end goes to the writer after its answers (`mutex` held).
 void AnswerRecorder::EndCurrent(QuizOutcome outcome, std::int64_t timeUtc) {
-  if (current_ == 0) return;
-  RecordedQuiz& quiz = quizzes_[current_];
+  RecordedQuiz& quiz = shared_->quizzes[current_];
   quiz.outcome = outcome;
   quiz.endUtc = timeUtc;
-  const std::int64_t number = std::exchange(current_, 0);
-  // A quiz without a row gets its end with its first answers written; one
-  // without answers leaves none.
-  if (quiz.id == 0) return;
-  endsPending_.push_back(number);
-  WritePending();
+  shared_->Hand(Batch{0, {}, std::exchange(current_, 0), quiz});
 }
 
-void AnswerRecorder::FinishQuiz(std::int32_t percent, std::int32_t points,
-                                const std::string& grade, std::int64_t timeUtc) noexcept {
+void AnswerRecorder::FinishQuiz(std::int32_t percent, std::int32_t points, const std::string& grade,
+                                std::int64_t timeUtc) noexcept {
   if (current_ == 0) return;
   try {
-    RecordedQuiz& quiz = quizzes_[current_];
-    quiz.percent = percent;
-    quiz.points = points;
-    quiz.grade = grade;
-    EndCurrent(QuizOutcome::kFinished, timeUtc);
+    {
+      const std::lock_guard lock(shared_->mutex);
+      RecordedQuiz& quiz = shared_->quizzes[current_];
+      quiz.percent = percent;
+      quiz.points = points;
+      quiz.grade = grade;
+      EndCurrent(QuizOutcome::kFinished, timeUtc);
+    }
+    shared_->wake.notify_all();
   } catch (...) {
   }
 }
@@ -186,10 +502,14 @@ void AnswerRecorder::LeaveQuiz(std::int64_t timeUtc) noexcept {
   previous_.clear();
   if (current_ == 0) return;
   try {
-    const RecordedQuiz& quiz = quizzes_[current_];
-    const bool answeredToTheEnd =
-        quiz.mode == kFreeMode && quiz.questions > 0 && currentAnswers_ >= quiz.questions;
-    EndCurrent(answeredToTheEnd ? QuizOutcome::kFinished : QuizOutcome::kAbandoned, timeUtc);
+    {
+      const std::lock_guard lock(shared_->mutex);
+      const RecordedQuiz& quiz = shared_->quizzes[current_];
+      const bool answeredToTheEnd =
+          quiz.mode == kFreeMode && quiz.questions > 0 && currentAnswers_ >= quiz.questions;
+      EndCurrent(answeredToTheEnd ? QuizOutcome::kFinished : QuizOutcome::kAbandoned, timeUtc);
+    }
+    shared_->wake.notify_all();
   } catch (...) {
   }
 }
@@ -197,57 +517,74 @@ void AnswerRecorder::LeaveQuiz(std::int64_t timeUtc) noexcept {
 AnswerRecorder::ProgressSnapshot AnswerRecorder::Snapshot() const {
   ProgressSnapshot snapshot;
   snapshot.path = path_;
-  snapshot.pending = pending_;
-  for (const auto& [number, quiz] : quizzes_) {
+  const std::lock_guard lock(shared_->mutex);
+  std::vector<std::int64_t> endsPending;
+  for (const Batch& batch : shared_->queue) {
+    snapshot.pending.insert(snapshot.pending.end(), batch.answers.begin(), batch.answers.end());
+    if (batch.quiz && batch.quiz->outcome != QuizOutcome::kRunning)
+      endsPending.push_back(batch.quizNumber);
+  }
+  for (const auto& [number, quiz] : shared_->quizzes) {
     RecordedQuiz copy = quiz;
-    for (const RecordedAnswer& answer : pending_)
+    for (const RecordedAnswer& answer : snapshot.pending)
       if (answer.quiz == number) copy.lastAnswerUtc = std::max(copy.lastAnswerUtc, answer.timeUtc);
     const bool endPending =
-        std::find(endsPending_.begin(), endsPending_.end(), number) != endsPending_.end();
+        std::find(endsPending.begin(), endsPending.end(), number) != endsPending.end();
     // Quizzes whose row is still to be made with their answers, or whose end
     // is still to be written.
-    if ((quiz.id == 0 && copy.lastAnswerUtc != 0) || endPending) snapshot.unwritten.push_back(copy);
+    const bool hasRow = quiz.id != 0 || copy.lastAnswerUtc != 0;
+    if ((quiz.id == 0 && copy.lastAnswerUtc != 0) || (endPending && hasRow))
+      snapshot.unwritten.push_back(copy);
   }
   for (RecordedAnswer& answer : snapshot.pending) answer.quiz = 0;  // numbers of this run only
   return snapshot;
 }
 
 HistoryGrid AnswerRecorder::History() noexcept {
-  HistoryGrid grid;
-  struct stat info {};
-  // Nothing answered yet: no file is made just to be read.
-  if (!path_.empty() && (store_ || ::stat(path_.c_str(), &info) == 0 || errno != ENOENT) &&
-      !Guarded([&grid](RecordStore& store) { grid = store.LoadHistory(); })) {
-    // It cannot be written (an older file that a full disk keeps from being
-    // brought up to date, say): it may still be read as it is.
-    try {
-      grid = RecordStore(path_, RecordStore::Access::kRead).LoadHistory();
-    } catch (...) {
-      grid = {};
-    }
-  }
   try {
-    return FoldAnswers(pending_, std::move(grid));
+    std::unique_lock lock(shared_->mutex);
+    HistoryGrid grid = shared_->base;
+    for (const Batch& batch : shared_->queue) grid = FoldAnswers(batch.answers, std::move(grid));
+    if (!shared_->refresh && shared_->loaded && !shared_->refused) {
+      // Another program may have written since: the writer looks, later.
+      shared_->refresh = true;
+      ++shared_->requested;
+      lock.unlock();
+      shared_->wake.notify_all();
+    }
+    return grid;
   } catch (...) {
     return {};
   }
 }
 
 std::optional<std::string> AnswerRecorder::TakeNotice() {
-  return std::exchange(notice_, std::nullopt);
+  const std::lock_guard lock(shared_->mutex);
+  return std::exchange(shared_->notice, std::nullopt);
 }
 
-void AnswerRecorder::Note(const RecordError& error) {
-  Note("L'historique des réponses " + ReadablePath(path_) + " n'est pas disponible : " +
-       Reason(error.fault()) +
-       ". Torakuni continue ; les réponses de cette séance restent en mémoire jusqu'à ce que le "
-       "fichier puisse être écrit.");
+bool AnswerRecorder::HasNotice() const {
+  const std::lock_guard lock(shared_->mutex);
+  return shared_->notice.has_value();
 }
 
-void AnswerRecorder::Note(const std::string& notice) {
-  if (noticed_) return;  // once per run
-  noticed_ = true;
-  notice_ = notice;
+void AnswerRecorder::SetNoticeCallback(std::function<void()> callback) {
+  const std::lock_guard lock(shared_->callbackMutex);
+  shared_->onNotice = std::move(callback);
+}
+
+bool AnswerRecorder::Settle(std::chrono::milliseconds bound) {
+  std::unique_lock lock(shared_->mutex);
+  return shared_->settled.wait_for(lock, bound, [this] {
+    return shared_->finished || !writer_.joinable() ||
+           (!shared_->busy && (shared_->tried == shared_->requested || shared_->refused) &&
+            (shared_->loaded || shared_->retryAt != Clock::time_point{}));
+  });
+}
+
+std::size_t AnswerRecorder::Waiting() const {
+  const std::lock_guard lock(shared_->mutex);
+  return shared_->queued;
 }
 
 }  // namespace torakuni

@@ -69,25 +69,6 @@ std::int64_t RecordStore::InsertQuiz(const RecordedQuiz& quiz) {
   return sqlite3_last_insert_rowid(db_);
 }
 
-void RecordStore::EndQuiz(const RecordedQuiz& quiz) {
-  if (quiz.id == 0 || quiz.outcome == QuizOutcome::kRunning) return;
-  Statement update{Prepare(
-      "UPDATE quizzes SET ended_at = ?2, percent = ?3, points = ?4, grade = ?5, abandoned = ?6 "
-      "WHERE id = ?1")};
-  sqlite3_stmt* s = update.handle;
-  sqlite3_bind_int64(s, 1, quiz.id);
-  sqlite3_bind_int64(s, 2, quiz.endUtc);
-  if (!quiz.grade.empty()) {
-    sqlite3_bind_int(s, 3, quiz.percent);
-    sqlite3_bind_int(s, 4, quiz.points);
-    sqlite3_bind_text(s, 5, quiz.grade.data(), static_cast<int>(quiz.grade.size()),
-                      SQLITE_TRANSIENT);
-  }
-  sqlite3_bind_int(s, 6, quiz.outcome == QuizOutcome::kAbandoned ? 1 : 0);
-  const int code = sqlite3_step(s);
-  if (code != SQLITE_DONE) Fail(code, "quiz end");
-}
-
 std::vector<RecordedQuiz> RecordStore::AllQuizzes() {
   std::vector<RecordedQuiz> quizzes;
   if (SchemaVersion() < 2) return quizzes;
@@ -161,7 +142,7 @@ ProgressRecord ReadProgress(const AnswerRecorder::ProgressSnapshot& snapshot, st
   struct stat info {};
   // No file yet: nothing is made just to be read.
   if (!snapshot.path.empty() && (::stat(snapshot.path.c_str(), &info) == 0 || errno != ENOENT))
-    record = RecordStore(snapshot.path, RecordStore::Access::kRead).LoadProgress(nowUtc);
+    record = RecordStore(snapshot.path, RecordStore::Opening::kRead).LoadProgress(nowUtc);
   AddAnswers(record, snapshot.pending, nowUtc);
   for (const RecordedQuiz& quiz : snapshot.unwritten) {
     const auto written = std::find_if(record.quizzes.begin(), record.quizzes.end(),

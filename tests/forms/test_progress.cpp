@@ -424,8 +424,10 @@ class ProgressWindowTest : public QObject {
     main->BtnLancer->click();
     main->ChooseAnswer(1);
     main->close();
+    // The writer's thread writes them in the order they were handed over.
+    QVERIFY(main->LearningRecord().Settle());
     const std::vector<RecordedQuiz> quizzes =
-        RecordStore(RecordPathFor(folder.path()), RecordStore::Access::kRead).AllQuizzes();
+        RecordStore(RecordPathFor(folder.path()), RecordStore::Opening::kRead).AllQuizzes();
     QCOMPARE(quizzes.size(), std::size_t{3});
     QCOMPARE(quizzes[0].outcome, QuizOutcome::kFinished);
     QCOMPARE(quizzes[0].percent, 25);
@@ -437,7 +439,7 @@ class ProgressWindowTest : public QObject {
     QCOMPARE(quizzes[1].outcome, QuizOutcome::kAbandoned);
     QCOMPARE(quizzes[2].outcome, QuizOutcome::kAbandoned);
     const auto answers =
-        RecordStore(RecordPathFor(folder.path()), RecordStore::Access::kRead).AllAnswers();
+        RecordStore(RecordPathFor(folder.path()), RecordStore::Opening::kRead).AllAnswers();
     QCOMPARE(answers.size(), std::size_t{6});
     QCOMPARE(answers[3].quiz, quizzes[0].id);
     QCOMPARE(answers[4].quiz, quizzes[1].id);

@@ -110,7 +110,7 @@ TEST_F(RecordProgressTest, AVersion1FileIsBroughtUpToDateKeepingEveryAnswer) {
   std::vector<RecordedAnswer> before;
   ProgressRecord readAsVersion1;
   {
-    RecordStore reader(path, RecordStore::Access::kRead);
+    RecordStore reader(path, RecordStore::Opening::kRead);
     before = reader.AllAnswers();
     readAsVersion1 = reader.LoadProgress(now);
   }
@@ -248,6 +248,7 @@ TEST_F(RecordProgressTest, AnswersAndEndsWaitingInMemoryShowAndAreWrittenLater) 
   ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   recorder.Record({Answer(t + 5, true), Answer(t + 5, false, 10, 0)});
   recorder.FinishQuiz(50, 1, "8. Epoque Dynasties", t + 6);
+  ASSERT_TRUE(recorder.Settle());
   EXPECT_TRUE(recorder.TakeNotice().has_value());
 
   const ProgressRecord waiting = ReadProgress(recorder.Snapshot(), t + 10);
@@ -260,6 +261,7 @@ TEST_F(RecordProgressTest, AnswersAndEndsWaitingInMemoryShowAndAreWrittenLater) 
   sqlite3_close_v2(holder);
   recorder.StartQuiz(QuizOf(t + 20, kFreeMode, 1));
   recorder.Record({Answer(t + 25, true)});
+  ASSERT_TRUE(recorder.Settle());
   const ProgressRecord written = ReadProgress(recorder.Snapshot(), t + 30);
   EXPECT_TRUE(recorder.Snapshot().pending.empty());
   ASSERT_EQ(written.quizzes.size(), 2u);
@@ -357,11 +359,12 @@ TEST_F(RecordProgressTest, AFullDiskDuringTheChangeLeavesAWholeVersion1File) {
 
   AnswerRecorder recorder(path);
   recorder.Record({Answer(1'766'000'000, true)});
+  ASSERT_TRUE(recorder.Settle());
   const auto notice = recorder.TakeNotice();
   ASSERT_TRUE(notice.has_value()) << "the change fitted: the test proves nothing";
   EXPECT_NE(notice->find("le disque est plein"), std::string::npos) << *notice;
   // The file is still read as it is, with the answer waiting in memory.
-  std::vector<RecordedAnswer> all = RecordStore(big, RecordStore::Access::kRead).AllAnswers();
+  std::vector<RecordedAnswer> all = RecordStore(big, RecordStore::Opening::kRead).AllAnswers();
   all.push_back(Answer(1'766'000'000, true));
   EXPECT_EQ(recorder.History(), FoldAnswers(all));
   ExpectWhole(path, kFixtureAnswers + kExtra);
