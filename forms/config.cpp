@@ -8,6 +8,7 @@
 
 #include "core/config_check.h"
 #include "core/kana_table.h"
+#include "forms/speech.h"
 #include "forms/table.h"
 #include "forms/uMain.h"
 #include "platform/application.h"
@@ -60,6 +61,7 @@ Tfrm_config::Tfrm_config(QWidget* parent)
   torakuni::CentreOnScreen(this);
   new OneCharacterTyped(EdAff);  // owned by the field
   torakuni::DrawGroupFramesThroughCaption(this);
+  torakuni::speech::AddConfigCheckBox(*this);
 
   connect(BtnOk, &QPushButton::clicked, this, &Tfrm_config::BtnOkClick);
   connect(BtnTable, &QPushButton::clicked, this, &Tfrm_config::BtnTableClick);

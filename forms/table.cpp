@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "core/kana_table.h"
+#include "forms/speech.h"
 #include "forms/uMain.h"
 #include "platform/fixed_window.h"
 
@@ -66,6 +67,7 @@ Tfrm_table::Tfrm_table(QWidget* parent)
   setFixedSize(kClientWidth, kClientHeight);
   BuildControls();
   AddRecordButton();
+  torakuni::speech::LetGridSpeak(*this);
   torakuni::CentreOnScreen(this);
 }
 

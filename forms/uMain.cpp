@@ -19,6 +19,7 @@
 #include "core/settings.h"
 #include "forms/config.h"
 #include "forms/results.h"
+#include "forms/speech.h"
 #include "platform/dialogs.h"
 #include "platform/fixed_window.h"
 #include "platform/fonts.h"
@@ -318,6 +319,7 @@ void TFrmMain::paintEvent(QPaintEvent* event) {
   if (firstFrameShown_) return;
   firstFrameShown_ = true;
   StartWarmingKanaFace();
+  torakuni::speech::Start(settingsPath_);
 }
 
 void TFrmMain::StartWarmingKanaFace() {
@@ -474,6 +476,7 @@ void TFrmMain::BtnRepClick() {
   ShowRtf(LblRep, answers,
           QuizSettings.Sens == kRoumajiToKana ? kJapaneseCharsetSelector : kNoCharsetSelector,
           kAnswersSize);
+  torakuni::speech::SayPage(*this);
 }
 
 // ---------------------------------------------------------------------------
@@ -517,6 +520,7 @@ void TFrmMain::ChooseAnswer(std::uint8_t slot) {
   if (!QuizHeld() || static_cast<std::size_t>(PageStart) >= Items.size()) return;
   const auto question = static_cast<std::size_t>(PageStart);
   RecordAnswers({ChoiceAnswer(Items[question], KanaTable, QuizSettings, slot, NowUtc())});
+  torakuni::speech::SayChoice(*this, slot);
 
   if (QuizSettings.Mode != kFreeMode) {
     const QuizItem& item = Items[question];
