@@ -67,6 +67,7 @@ Tfrm_table::Tfrm_table(QWidget* parent)
   setFixedSize(kClientWidth, kClientHeight);
   BuildControls();
   AddRecordButton();
+  AddReviewButtons();
   torakuni::speech::LetGridSpeak(*this);
   torakuni::CentreOnScreen(this);
 }
