@@ -14,6 +14,9 @@
 //   player     Torakuni's player, loaded and connected (after the first frame);
 //   cold       a player started at the press (clips read, server connected);
 //   paplay     one `paplay` process per press, the way without a library.
+// A freshly started null sink gives its very first sound about 1.5 s late,
+// whoever plays it (measured: after one paplay, the player's first is 3.5 ms),
+// so one paplay warms the sink before the rounds.
 
 #include <pulse/simple.h>
 #include <sys/wait.h>
@@ -141,6 +144,11 @@ int main(int argc, char** argv) {
   if (warm.WaitUntilSettled(10s) != KanaVoice::Availability::Ready) {
     std::printf("sound_latency: the player is not ready: %s\n", warm.Problem().c_str());
     return 1;
+  }
+  {
+    const pid_t pid = torakuni::testing::Spawn({"paplay", "-d", "probe", clips + "/a.wav"});
+    int status = 0;
+    if (pid > 0) waitpid(pid, &status, 0);
   }
   Figures player{"player", {}, {}, 0}, cold{"cold", {}, {}, 0}, paplay{"paplay", {}, {}, 0};
   const std::string clip = clips + "/ka.wav";
