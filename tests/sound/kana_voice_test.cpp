@@ -117,8 +117,9 @@ TEST_F(KanaVoiceTest, ABurstOfRequestsQueuesNothing) {
   const auto sound = SoundIn(heard);
   ASSERT_TRUE(sound);
   const Samples ka = ClipOf(kKa);
-  const auto match = FindClip(heard, ka, sound->first);
-  EXPECT_LT(match.residual, 1e-4);
+  // From a little before the first loud sample: the clip starts softly.
+  const auto match = FindClip(heard, ka, sound->first > 1600 ? sound->first - 1600 : 0);
+  EXPECT_LT(match.residual, 1e-4) << "the last request, ka, was not heard whole";
   EXPECT_LE(sound->end, match.offset + ka.size());
   EXPECT_LT(static_cast<double>(sound->end - sound->first) / kRate, 0.6)
       << "the burst queued sound before the last request";

@@ -91,7 +91,10 @@ class SoundServer {
     }
     setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
     for (int k = 0; k < 200; ++k) {  // up to 10 s on a loaded machine
-      if (RunQuietly({"pactl", "info"}) == 0) return;
+      if (RunQuietly({"pactl", "info"}) == 0) {
+        WarmTheSink();
+        return;
+      }
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
@@ -116,6 +119,15 @@ class SoundServer {
   const std::string& Folder() const { return folder_; }
 
  private:
+  // A fresh null sink gives its very first sound about 1.5 s late, whoever
+  // plays it; later ones come at once. 50 ms of silence, played to its end,
+  // takes that first turn.
+  void WarmTheSink() const {
+    const std::string silence = folder_ + "/silence.raw";
+    std::ofstream(silence, std::ios::binary) << std::string(1600, '\0');
+    RunQuietly({"pacat", "--raw", "--device=probe", "--rate=16000", "--channels=1", "--format=s16le", silence});
+  }
+
   std::string folder_;
   std::string socket_;
   std::string problem_;
