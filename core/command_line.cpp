@@ -38,8 +38,8 @@ std::optional<std::string> CommandLineReply(const std::vector<std::string_view>&
 }
 
 std::string NoDisplayMessage(std::string_view display) {
-  const std::string which = display.empty() ? std::string("DISPLAY n'est pas défini")
-                                            : "DISPLAY=" + std::string(display);
+  const std::string which =
+      display.empty() ? std::string("DISPLAY n'est pas défini") : "DISPLAY=" + std::string(display);
   return "torakuni : aucun affichage graphique n'est disponible (" + which +
          ") ; lancez-le dans une session graphique, ou avec xvfb-run -a torakuni.";
 }
