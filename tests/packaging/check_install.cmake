@@ -37,7 +37,7 @@ if(NOT IS_DIRECTORY "${PREFIX}/bin" OR IS_DIRECTORY "${PREFIX}/bin/torakuni")
 endif()
 
 # The menu entry starts the installed command with the installed icon.
-file(STRINGS "${PREFIX}/share/applications/torakuni.desktop" desktop)
+file(STRINGS "${PREFIX}/share/applications/torakuni.desktop" desktop ENCODING UTF-8)
 # English by default, French as the translation, as desktops expect.
 foreach(line "Exec=torakuni" "Icon=torakuni" "Name=Torakuni" "Categories=Education;Languages;"
     "StartupNotify=true" "GenericName=Kana trainer" "GenericName[fr]=Entraîneur aux kana"
