@@ -66,6 +66,7 @@ Tfrm_table::Tfrm_table(QWidget* parent)
   setFixedSize(kClientWidth, kClientHeight);
   BuildControls();
   AddRecordButton();
+  AddReviewButtons();
   torakuni::CentreOnScreen(this);
 }
 

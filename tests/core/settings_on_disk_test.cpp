@@ -27,6 +27,7 @@
 #include "core/file_routines.h"
 #include "core/settings.h"
 #include "core/settings_detail.h"
+#include "other_user.h"
 #include "save_faults.h"
 #include "temp_folder.h"
 
@@ -34,12 +35,12 @@ namespace torakuni {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The second user: nobody.
-constexpr uid_t kOtherUser = 65534;
-constexpr gid_t kOtherGroup = 65534;
-
-bool RunningAsRoot() { return ::geteuid() == 0; }
+using testing::ChildResult;
+using testing::kOtherGroup;
+using testing::kOtherUser;
+using testing::RunInChild;
+using testing::RunningAsRoot;
+using testing::Say;
 
 KanaGrid FilledGrid() {
   KanaGrid grid;
@@ -59,45 +60,6 @@ QuizSettings Sample() {
 }
 
 std::string NewText() { return SettingsFileText(Sample(), FilledGrid()); }
-
-struct ChildResult {
-  int status = -1;   // exit status, -1 when it did not exit normally
-  std::string text;  // what the child wrote to its pipe
-};
-
-// Runs `body` in a child process, as another user when uid is not ours; the
-// child's output reaches the parent through a pipe. The child never returns
-// into the test.
-ChildResult RunInChild(uid_t uid, gid_t gid, const std::function<int(int out)>& body) {
-  int pipeEnds[2];
-  if (::pipe(pipeEnds) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(pipeEnds[0]);
-    if (uid != ::geteuid() && (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
-                               ::setresuid(uid, uid, uid) != 0)) {
-      ::_exit(120);
-    }
-    ::_exit(body(pipeEnds[1]));
-  }
-  ::close(pipeEnds[1]);
-  ChildResult result;
-  char buffer[4096];
-  ssize_t got = 0;
-  while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
-    result.text.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(pipeEnds[0]);
-  int status = 0;
-  if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-    result.status = WEXITSTATUS(status);
-  }
-  return result;
-}
-
-void Say(int out, const std::string& text) {
-  if (::write(out, text.data(), text.size()) < 0) ::_exit(121);
-}
 
 // A tmpfs mounted for one test, unmounted (even when the test fails) and its
 // mount point removed when the object goes.

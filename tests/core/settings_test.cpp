@@ -11,6 +11,7 @@
 
 #include "core/ini_file.h"
 #include "core/settings_detail.h"
+#include "other_user.h"
 #include "save_faults.h"
 #include "temp_folder.h"
 
@@ -19,8 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-
-bool RunningAsRoot() { return ::geteuid() == 0; }
 
 KanaGrid FilledGrid() {
   KanaGrid grid;
@@ -259,16 +258,25 @@ TEST_F(Settings, SaveInAFolderThatRefusesNewFilesWritesTheFileInPlace) {
   EXPECT_EQ(ReadFile(Ini()), SettingsFileText(Sample(), FilledGrid()));
   EXPECT_TRUE(boxes_.empty());
 
-  if (!RunningAsRoot()) {  // root is not stopped by folder permissions
-    WriteFile(Ini(), old);
-    ASSERT_EQ(::chmod(folder_.c_str(), 0555), 0);
-    EXPECT_EQ(SaveSettings(Ini(), Sample(), FilledGrid()), 0);
-    // A file that does not exist cannot be made there: nothing, no message.
-    EXPECT_EQ(SaveSettings(Path("new.ini"), Sample(), FilledGrid()), -2);
-    ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
-    EXPECT_EQ(ReadFile(Ini()), SettingsFileText(Sample(), FilledGrid()));
-    EXPECT_TRUE(boxes_.empty());
+  // A folder closed to the user (root passes folder permissions, so as root
+  // the user is nobody, owning the file): the file is written in place; a
+  // file that does not exist cannot be made there: nothing, no message.
+  WriteFile(Ini(), old);
+  if (testing::RunningAsRoot()) {
+    ASSERT_EQ(::chown(Ini().c_str(), testing::kOtherUser, testing::kOtherGroup), 0);
   }
+  ASSERT_EQ(::chmod(folder_.c_str(), 0555), 0);
+  const testing::ChildResult closed = testing::RunAsUnprivileged([&](int out) {
+    const int inPlace = SaveSettings(Ini(), Sample(), FilledGrid());
+    const int created = SaveSettings(Path("new.ini"), Sample(), FilledGrid());
+    testing::Say(out, std::to_string(inPlace) + " " + std::to_string(created) + " " +
+                          std::to_string(boxes_.size()) + " boxes");
+    return 0;
+  });
+  ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
+  EXPECT_EQ(closed.status, 0);
+  EXPECT_EQ(closed.text, "0 -2 0 boxes");
+  EXPECT_EQ(ReadFile(Ini()), SettingsFileText(Sample(), FilledGrid()));
   EXPECT_EQ(FolderEntries().size(), 1u);
 }
 
@@ -392,17 +400,26 @@ TEST_F(Settings, ResolveSettingsPathPrefersThePortableFile) {
     EXPECT_EQ(ResolveSettingsPath(lost, c.xdg, c.home), c.expected) << c.name;
   }
 
-  if (!RunningAsRoot()) {
-    ASSERT_EQ(::mkdir(Path("ro").c_str(), 0755), 0);
-    WriteFile(Path("ro/torakuni.ini"), "");
-    ASSERT_EQ(::chmod(Path("ro").c_str(), 0555), 0);
-    // An existing file is kept in use even in a read-only folder.
-    EXPECT_EQ(ResolveSettingsPath(Path("ro/torakuni"), xdg, home), Path("ro/torakuni.ini"));
+  // A folder closed to the user (as root, to nobody: root passes folder
+  // permissions). An existing file is kept in use even there; without one,
+  // the per-user location is used.
+  ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(Path("ro").c_str(), 0755), 0);
+  for (const bool fileThere : {true, false}) {
     ASSERT_EQ(::chmod(Path("ro").c_str(), 0755), 0);
-    ASSERT_EQ(::unlink(Path("ro/torakuni.ini").c_str()), 0);
+    if (fileThere) {
+      WriteFile(Path("ro/torakuni.ini"), "");
+    } else {
+      ASSERT_EQ(::unlink(Path("ro/torakuni.ini").c_str()), 0);
+    }
     ASSERT_EQ(::chmod(Path("ro").c_str(), 0555), 0);
-    EXPECT_EQ(ResolveSettingsPath(Path("ro/torakuni"), xdg, home),
-              xdg + "/torakuni/torakuni.ini");
+    const testing::ChildResult resolved = testing::RunAsUnprivileged([&](int out) {
+      testing::Say(out, ResolveSettingsPath(Path("ro/torakuni"), xdg, home));
+      return 0;
+    });
+    EXPECT_EQ(resolved.status, 0);
+    EXPECT_EQ(resolved.text, fileThere ? Path("ro/torakuni.ini") : xdg + "/torakuni/torakuni.ini")
+        << (fileThere ? "with the file" : "without the file");
   }
 }
 
