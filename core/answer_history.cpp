@@ -2,7 +2,10 @@
 #include "core/answer_history.h"
 
 #include <algorithm>
+#include <ctime>
 #include <utility>
+
+#include "core/look_alikes.h"
 
 namespace torakuni {
 
@@ -24,7 +27,37 @@ RecordedAnswer AnswerOn(const QuizItem& item, const KanaGrid& grid, const QuizSe
   return answer;
 }
 
+// Days since 1970-01-01 of a civil date (proleptic Gregorian calendar).
+LocalDayNumber DaysFromCivil(int year, int month, int day) {
+  year -= month <= 2 ? 1 : 0;
+  const int era = (year >= 0 ? year : year - 399) / 400;
+  const int yearOfEra = year - era * 400;
+  const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
 }  // namespace
+
+LocalDayNumber LocalDay(std::int64_t timeUtc) {
+  const auto seconds = static_cast<std::time_t>(timeUtc);
+  std::tm parts{};
+  if (localtime_r(&seconds, &parts) == nullptr) return static_cast<LocalDayNumber>(timeUtc / 86400);
+  return DaysFromCivil(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
+}
+
+void AddDayAndSlip(KanaHistory& history, const RecordedAnswer& answer) {
+  const LocalDayNumber day = LocalDay(answer.timeUtc);
+  if (history.days.empty() || history.days.back().day < day)
+    history.days.push_back(DayAnswer{day, answer.right});
+  if (answer.right) return;
+  const auto given = CellOfRoumaji(answer.given);
+  const GridCell asked{answer.row, answer.col};
+  if (given && AreLookAlikes(answer.alphabet, asked, *given)) {
+    ++history.slips;
+    history.lastSlip = LookAlikeSlip{*given, answer.alphabet};
+  }
+}
 
 HistoryGrid FoldAnswers(const std::vector<RecordedAnswer>& answers, HistoryGrid earlier) {
   HistoryGrid grid = std::move(earlier);
@@ -36,6 +69,7 @@ HistoryGrid FoldAnswers(const std::vector<RecordedAnswer>& answers, HistoryGrid 
     history.lastTimeUtc = std::max(history.lastTimeUtc, answer.timeUtc);
     history.recent.insert(history.recent.begin(), answer.right);
     if (history.recent.size() > kTintWindow) history.recent.resize(kTintWindow);
+    AddDayAndSlip(history, answer);
   }
   return grid;
 }
@@ -55,12 +89,12 @@ bool IsWeak(const KanaHistory& history) {
                    false) != history.recent.begin() + static_cast<std::ptrdiff_t>(counted);
 }
 
-std::vector<std::pair<int, int>> WeakCells(const HistoryGrid& grid) {
-  std::vector<std::pair<int, int>> cells;
+std::vector<GridCell> WeakCells(const HistoryGrid& grid) {
+  std::vector<GridCell> cells;
   for (int row = 0; row < kRows; ++row)
     for (int col = 0; col < kCols; ++col)
       if (IsWeak(grid[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)]))
-        cells.emplace_back(row, col);
+        cells.push_back(GridCell{row, col});
   return cells;
 }
 

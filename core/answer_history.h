@@ -37,12 +37,36 @@ struct RecordedAnswer {
 inline constexpr std::size_t kTintWindow = 5;
 inline constexpr std::size_t kWeakWindow = 3;
 
+// A day of the learner's calendar: days since 1970-01-01 in local time.
+using LocalDayNumber = std::int32_t;
+
+// The local day of a time, in the time zone of the process (TZ).
+LocalDayNumber LocalDay(std::int64_t timeUtc);
+
+// The first answer a kana got on one local day, whatever its alphabet: what
+// the memory model learns from.
+struct DayAnswer {
+  LocalDayNumber day = 0;
+  bool right = false;
+  friend bool operator==(const DayAnswer&, const DayAnswer&) = default;
+};
+
+// A wrong answer that named a look-alike of the kana asked (a ツ answered "shi").
+struct LookAlikeSlip {
+  GridCell takenFor;       // the look-alike named
+  std::int32_t alphabet = 0;  // the alphabet of both
+  friend bool operator==(const LookAlikeSlip&, const LookAlikeSlip&) = default;
+};
+
 // What the record says of one kana.
 struct KanaHistory {
   std::int64_t answers = 0;      // every answer ever recorded
   std::int64_t wrong = 0;        // of which wrong
   std::int64_t lastTimeUtc = 0;  // time of the latest answer
   std::vector<bool> recent;      // right or not, newest first, at most kTintWindow
+  std::vector<DayAnswer> days;   // one per day answered, oldest first
+  std::int64_t slips = 0;        // wrong answers naming a look-alike
+  std::optional<LookAlikeSlip> lastSlip;
 
   bool Answered() const { return answers > 0; }
   friend bool operator==(const KanaHistory&, const KanaHistory&) = default;
@@ -55,6 +79,10 @@ using HistoryGrid = std::array<std::array<KanaHistory, kCols>, kRows>;
 // are ignored.
 HistoryGrid FoldAnswers(const std::vector<RecordedAnswer>& answers, HistoryGrid earlier = {});
 
+// Adds what one answer, newer than those already seen, tells of its day and
+// of look-alike confusions (not the counts, which FoldAnswers keeps).
+void AddDayAndSlip(KanaHistory& history, const RecordedAnswer& answer);
+
 // Share of right answers among the latest kTintWindow, from 0 to 1;
 // nothing when the kana was never answered.
 std::optional<double> RecentAccuracy(const KanaHistory& history);
@@ -62,8 +90,8 @@ std::optional<double> RecentAccuracy(const KanaHistory& history);
 // At least one wrong answer among the latest kWeakWindow.
 bool IsWeak(const KanaHistory& history);
 
-// The weak kana, row by row, as (row, column) from 0.
-std::vector<std::pair<int, int>> WeakCells(const HistoryGrid& grid);
+// The weak kana, row by row.
+std::vector<GridCell> WeakCells(const HistoryGrid& grid);
 
 // The record's file: the settings file's path with its extension replaced by
 // ".sqlite" (appended when its name has none), so that it sits beside it;

@@ -76,6 +76,41 @@ std::string SelectionCaption(int row, int col) {
   return std::string(kRowData[static_cast<std::size_t>(row)].roumaji[static_cast<std::size_t>(col)]);
 }
 
+namespace {
+
+void AppendUtf8(std::string& text, int codePoint) {
+  // Kana lie in the three-byte range of UTF-8.
+  text += static_cast<char>(0xE0 | (codePoint >> 12));
+  text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+  text += static_cast<char>(0x80 | (codePoint & 0x3F));
+}
+
+}  // namespace
+
+std::string KanaUtf8(int row, int col, bool katakana) {
+  if (row < 0 || row >= kRows || col < 0 || col >= kCols) return {};
+  const RowData& data = kRowData[static_cast<std::size_t>(row)];
+  if (data.roumaji[static_cast<std::size_t>(col)].empty()) return {};
+  const int offset = katakana ? kKatakanaOffset : 0;
+  std::string text;
+  if (col < kFirstCombinationCol) {
+    AppendUtf8(text, data.vowels[static_cast<std::size_t>(col)] + offset);
+  } else {
+    AppendUtf8(text, data.vowels[kICol] + offset);
+    AppendUtf8(text, kSmallY[static_cast<std::size_t>(col - kFirstCombinationCol)] + offset);
+  }
+  return text;
+}
+
+std::optional<GridCell> CellOfRoumaji(std::string_view roumaji) {
+  if (roumaji.empty()) return std::nullopt;
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c)
+      if (kRowData[static_cast<std::size_t>(r)].roumaji[static_cast<std::size_t>(c)] == roumaji)
+        return GridCell{r, c};
+  return std::nullopt;
+}
+
 std::int32_t CountSelected(const KanaGrid& grid) {
   std::int32_t count = 0;
   for (const auto& row : grid)

@@ -3,8 +3,11 @@
 // The fixed 16 x 8 grid of kana: 104 filled cells, 24 empty ones.
 
 #include <array>
+#include <compare>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace torakuni {
 
@@ -45,6 +48,20 @@ void FillKanaTexts(KanaGrid& grid);
 // Caption of the selection dialog's box for a cell (0-based row and column):
 // the roumaji, except "(w)o", "di/ji" and "du/zu"; empty for a cell without kana.
 std::string SelectionCaption(int row, int col);
+
+// A cell of the grid by its 0-based row and column.
+struct GridCell {
+  int row = 0;
+  int col = 0;
+  friend auto operator<=>(const GridCell&, const GridCell&) = default;
+};
+
+// The kana of a cell as UTF-8 text, in hiragana unless `katakana`; empty for
+// a cell without kana.
+std::string KanaUtf8(int row, int col, bool katakana);
+
+// The cell whose roumaji is exactly `roumaji`; nothing when no cell has it.
+std::optional<GridCell> CellOfRoumaji(std::string_view roumaji);
 
 // Number of cells (all 128) whose selected flag is set.
 std::int32_t CountSelected(const KanaGrid& grid);

@@ -46,6 +46,13 @@ TypedMarking MarkTypedLine(std::string_view line, const std::vector<QuizItem>& i
   return marking;
 }
 
+bool AnswersRunTogether(const std::vector<std::string>& words, std::int32_t questionsOnPage) {
+  // The words come first, then one empty word per question left unanswered.
+  const auto typed = std::count_if(words.begin(), words.end(),
+                                   [](const std::string& word) { return !word.empty(); });
+  return typed > 0 && typed < questionsOnPage;
+}
+
 std::int32_t QuestionsOnPage(std::int32_t position, std::int32_t aff) {
   if (aff < 1) return 0;
   const std::int32_t remainder = position % aff;

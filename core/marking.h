@@ -34,6 +34,11 @@ struct TypedMarking {
 TypedMarking MarkTypedLine(std::string_view line, const std::vector<QuizItem>& items,
                            const KanaGrid& grid, std::int32_t pageStart);
 
+// True when the marked line held some words, but fewer than the page has
+// questions (`words` as MarkTypedLine gives them): answers typed without the
+// blanks between them, such as "kokiaeku" for a page of five kana.
+bool AnswersRunTogether(const std::vector<std::string>& words, std::int32_t questionsOnPage);
+
 // Number of questions on the page just marked: position mod aff, or aff.
 std::int32_t QuestionsOnPage(std::int32_t position, std::int32_t aff);
 

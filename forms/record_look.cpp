@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/contrast.h"
+#include "core/memory_model.h"
 
 namespace torakuni {
 
@@ -57,6 +58,29 @@ QString RecordToolTip(const KanaHistory& history) {
           Count(right, QStringLiteral("juste"), QStringLiteral("justes")) +
           QStringLiteral(" sur ") + QString::number(history.recent.size());
   return text;
+}
+
+QString KanaToolTip(GridCell cell, const KanaHistory& history, LocalDayNumber today) {
+  QString text = QString::fromStdString(KanaUtf8(cell.row, cell.col, false)) + u' ' +
+                 QString::fromStdString(KanaUtf8(cell.row, cell.col, true)) + u'\n' +
+                 RecordToolTip(history);
+  const std::string due = DueText(MemoryOf(history.days), today);
+  if (!due.empty()) text += u'\n' + QString::fromStdString(due);
+  if (history.lastSlip) {
+    const LookAlikeSlip& slip = *history.lastSlip;
+    const QString kana = QString::fromStdString(
+        KanaUtf8(slip.takenFor.row, slip.takenFor.col, slip.alphabet == kKatakana));
+    const QString roumaji = QString::fromStdString(SelectionCaption(slip.takenFor.row, slip.takenFor.col));
+    text += u'\n' + QStringLiteral("Confondu avec un sosie : ") +
+            Count(history.slips, QStringLiteral("fois"), QStringLiteral("fois")) +
+            QStringLiteral(", la dernière avec ") + kana + QStringLiteral(" (") + roumaji + u')';
+  }
+  return text;
+}
+
+QString UndoPresetHint() {
+  return QStringLiteral(".\nCtrl+Z, ou la flèche « Annuler » en bas à gauche, rétablit la "
+                        "sélection d'avant.");
 }
 
 }  // namespace torakuni

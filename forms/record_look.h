@@ -21,4 +21,13 @@ QColor RecordTint(double accuracy, const QPalette& palette);
 // answers that the tint counts; "Aucune réponse enregistrée" when none.
 QString RecordToolTip(const KanaHistory& history);
 
+// A box's tooltip: the kana in both alphabets ("か カ"), the record's
+// tooltip, when it is next due on `today` and the look-alike it was last
+// confused with.
+QString KanaToolTip(GridCell cell, const KanaHistory& history, LocalDayNumber today);
+
+// The end of the tooltips of the buttons that replace the selection: how to
+// bring the previous one back.
+QString UndoPresetHint();
+
 }  // namespace torakuni

@@ -19,6 +19,7 @@
 #include "forms/uMain.h"
 #include "platform/fixed_window.h"
 #include "platform/fonts.h"
+#include "platform/list_fit.h"
 #include "platform/richtext.h"
 
 TFrmResults* FrmResults = nullptr;
@@ -31,6 +32,8 @@ namespace {
 constexpr int kScorePixels = 29;
 constexpr int kGradePixels = 19;
 constexpr int kListPixels = 13;
+// The smallest the list's rows get so that each shows whole.
+constexpr int kListFloorPixels = 9;
 // Thickness of the rule under the score (a sunken line drawn at the top).
 constexpr int kBevelLine = 2;
 // The kana of the selected wrong answer: centred document, 15 points.
@@ -153,6 +156,8 @@ void TFrmResults::FormShow() {
       RowItem[static_cast<std::size_t>(row++)] = static_cast<std::int16_t>(j);
     }
   }
+  // Every row whole, and the heading in the same size, so the bars line up.
+  SetFixedPitchFont(Label2, torakuni::FitListRows(LBReponses, kListPixels, kListFloorPixels));
   LBReponses->setFocus();
 }
 

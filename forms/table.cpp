@@ -70,6 +70,7 @@ Tfrm_table::Tfrm_table(QWidget* parent)
   setFixedSize(kClientWidth, kClientHeight);
   BuildControls();
   AddRecordButton();
+  AddReviewButtons();
   torakuni::CentreOnScreen(this);
 }
 

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <array>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "core/answer_history.h"
 #include "core/kana_table.h"
@@ -44,6 +46,12 @@ class Tfrm_table : public torakuni::KeyboardWindow<QDialog> {
   void btn_validClick();
   // Ticks exactly the kana with a mistake among their latest answers.
   void BtnErreursClick();
+  // Ticks exactly the kana due for review today.
+  void BtnReviserClick();
+  // Ticks exactly the kana that have look-alikes.
+  void BtnSosiesClick();
+  // Brings back the ticks as they were before the last of the three above.
+  void UndoPreset();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -64,6 +72,10 @@ class Tfrm_table : public torakuni::KeyboardWindow<QDialog> {
   // The learning record: "&Erreurs" below the grid, the boxes' tints and tooltips.
   void AddRecordButton();
   void ShowRecord();
+  // "&Réviser", "&Sosies" and the undo of the selections they make.
+  void AddReviewButtons();
+  // Ticks exactly `cells`, keeping the ticks before for UndoPreset.
+  void ApplyPreset(const std::vector<torakuni::GridCell>& cells);
   // The nearest box from (row, col) one step in the direction of an arrow key,
   // across the gaps of the grid; nullptr when there is none that way.
   QCheckBox* BoxTowards(int row, int col, int key) const;
@@ -75,7 +87,13 @@ class Tfrm_table : public torakuni::KeyboardWindow<QDialog> {
   QPushButton* BtnTout = nullptr;
   QPushButton* btn_valid = nullptr;
   QPushButton* BtnErreurs = nullptr;
+  QPushButton* BtnReviser = nullptr;
+  QPushButton* BtnSosies = nullptr;
+  QPushButton* BtnAnnuler = nullptr;
   torakuni::HistoryGrid history_;  // as the record stood when the dialog was shown
+  torakuni::LocalDayNumber today_ = 0;  // the day the dialog was shown
+  using Ticks = std::array<std::array<bool, torakuni::kCols>, torakuni::kRows>;
+  std::optional<Ticks> beforePreset_;
   // The boxes and toggles as BuildControls names them, index 0-based: the
   // lookups by name are then direct (the dialog is refreshed whole each time
   // it shows or a toggle is pressed).

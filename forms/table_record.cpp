@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "core/kana_table.h"
+#include "core/memory_model.h"
 #include "forms/record_look.h"
 #include "forms/table.h"
 #include "forms/uMain.h"
@@ -26,8 +27,9 @@ const torakuni::KanaHistory& HistoryOf(const torakuni::HistoryGrid& grid, int ro
   return grid[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)];
 }
 
-void Tint(QCheckBox* box, const torakuni::KanaHistory& history) {
-  box->setToolTip(torakuni::RecordToolTip(history));
+void Tint(QCheckBox* box, torakuni::GridCell cell, const torakuni::KanaHistory& history,
+          torakuni::LocalDayNumber today) {
+  box->setToolTip(torakuni::KanaToolTip(cell, history, today));
   const auto accuracy = torakuni::RecentAccuracy(history);
   if (!accuracy) {
     box->setAutoFillBackground(false);
@@ -48,15 +50,18 @@ void Tfrm_table::AddRecordButton() {
                          kErreursWidth, kErreursHeight);
   BtnErreurs->setToolTip(
       QStringLiteral("Coche les kanas manqués au moins une fois dans leurs trois dernières "
-                     "réponses, et décoche les autres"));
+                     "réponses, et décoche les autres") +
+      torakuni::UndoPresetHint());
   connect(BtnErreurs, &QPushButton::clicked, this, &Tfrm_table::BtnErreursClick);
 }
 
 void Tfrm_table::ShowRecord() {
   history_ = FrmMain != nullptr ? FrmMain->LearningRecord().History() : torakuni::HistoryGrid{};
+  today_ = torakuni::LocalDay(torakuni::NowUtc());
   for (int row = 1; row <= torakuni::kRows; ++row) {
     for (int col = 1; col <= torakuni::kCols; ++col) {
-      if (QCheckBox* box = FindCheckBox(row, col)) Tint(box, HistoryOf(history_, row, col));
+      if (QCheckBox* box = FindCheckBox(row, col))
+        Tint(box, torakuni::GridCell{row - 1, col - 1}, HistoryOf(history_, row, col), today_);
     }
   }
   if (FrmMain != nullptr) QTimer::singleShot(0, FrmMain, &TFrmMain::TellRecordNotice);
@@ -75,11 +80,5 @@ void Tfrm_table::BtnErreursClick() {
                                         "ne change pas."));
     return;
   }
-  for (int row = 1; row <= torakuni::kRows; ++row) {
-    for (int col = 1; col <= torakuni::kCols; ++col) {
-      if (QCheckBox* box = FindCheckBox(row, col))
-        box->setChecked(torakuni::IsWeak(HistoryOf(history_, row, col)));
-    }
-  }
-  RefreshToggleCaptions();
+  ApplyPreset(weak);
 }

@@ -20,6 +20,7 @@
 #include "forms/config.h"
 #include "forms/results.h"
 #include "forms/table.h"
+#include "forms/typing_help.h"
 #include "platform/dialogs.h"
 #include "platform/fixed_window.h"
 #include "platform/fonts.h"
@@ -119,12 +120,15 @@ void TFrmMain::SetUpLook() {
   int number = 1;
   for (RichTextDisplay* choice : {LblRepK1, LblRepK2, LblRepK3, LblRepK4}) {
     choice->viewport()->setCursor(Qt::PointingHandCursor);
+    choice->SetPressable(true);
     // The key that answers with this choice.
     choice->SetCornerMark(QString::number(number++));
   }
   DrawGroupFramesThroughCaption(this);
   // Roumaji only: a Japanese input method must not turn the typing into kana.
   EdSaisie->setAttribute(Qt::WA_InputMethodEnabled, false);
+  ExplainTyping(EdSaisie);
+  blankHint_ = new BlankHint(GpbSaisie, LblAff);
 }
 
 void TFrmMain::ColourScore() {
@@ -488,6 +492,7 @@ void TFrmMain::BtnVerifClick() {
   if (LblAff->PlainText().isEmpty() || !QuizHeld()) return;
 
   const TypedMarking marking = MarkTypedLine(line, Items, KanaTable, PageStart);
+  const bool ranTogether = AnswersRunTogether(marking.words, Position - PageStart);
   RecordAnswers(TypedPageAnswers(Items, KanaTable, QuizSettings, PageStart, Position,
                                  marking.words, NowUtc()));
   PageCorrect = marking.pageCorrect;
@@ -502,7 +507,10 @@ void TFrmMain::BtnVerifClick() {
   }
   Correct += PageCorrect;
   LblScore->setText(Decimal(PageCorrect));
-  if (QuizSettings.Mode == kFreeMode) return;
+  if (QuizSettings.Mode == kFreeMode) {
+    blankHint_->AfterMarking(ranTogether);
+    return;
+  }
 
   if (QuizSettings.Mode == kTimedExamMode) {
     const std::int32_t onPage = QuestionsOnPage(Position, QuizSettings.Aff);
@@ -512,6 +520,7 @@ void TFrmMain::BtnVerifClick() {
   }
   if (BtnNext->isEnabled()) {
     BtnNextClick();
+    blankHint_->AfterMarking(ranTogether);  // stays on the next page
   } else {
     EndQuiz(QuizSettings.Mode == kTimedExamMode ? ChronoScore : Correct);
   }

@@ -19,6 +19,7 @@
 
 namespace torakuni {
 class AnswerRecorder;
+class BlankHint;
 class RichTextDisplay;
 class RandomSource;
 }  // namespace torakuni
@@ -146,6 +147,7 @@ class TFrmMain : public torakuni::KeyboardWindow<QWidget>, public Ui::FrmMain {
   std::unique_ptr<torakuni::AnswerRecorder> record_;
   bool firstFrameShown_ = false;
   std::int32_t warmedPolice_ = 0;  // the face last warmed, 0 before the first
+  torakuni::BlankHint* blankHint_ = nullptr;  // answers are separated by blanks
 };
 
 // The main window, for the whole run.

@@ -2,6 +2,7 @@
 #include "platform/richtext.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@
 
 #include "core/rtf.h"
 #include "platform/fixed_window.h"
+#include "platform/richtext_accessible.h"
 
 namespace torakuni {
 
@@ -53,14 +55,18 @@ Qt::Alignment ToQt(RtfAlignment alignment) {
   return Qt::AlignLeft;
 }
 
-QTextCharFormat ToQt(const RtfRun& run) {
+// A run's size as displayed, in half-points.
+std::int32_t ClampedHalfPoints(const RtfRun& run) {
+  return std::clamp(run.halfPoints, kMinHalfPoints, kMaxHalfPoints);
+}
+
+// The run's format, its size scaled by `scale`.
+QTextCharFormat ToQt(const RtfRun& run, qreal scale) {
   QTextCharFormat format;
   if (!run.fontName.empty()) {
     format.setFontFamilies({QString::fromStdString(run.fontName)});
   }
-  if (run.halfPoints > 0) {
-    format.setFontPointSize(std::clamp(run.halfPoints, kMinHalfPoints, kMaxHalfPoints) / 2.0);
-  }
+  if (run.halfPoints > 0) format.setFontPointSize(ClampedHalfPoints(run) * scale / 2.0);
   return format;
 }
 
@@ -71,18 +77,41 @@ bool IsEmpty(const RtfParagraph& paragraph) {
   return true;
 }
 
-// Replaces the document's content by the RTF document.
-void FillDocument(QTextDocument& document, std::string_view rtf) {
-  const RtfDocument parsed = ParseRtf(rtf);
-  auto paragraphs = parsed.paragraphs;
-  // The paragraph that the document's last \par opens holds nothing.
-  if (paragraphs.size() > 1 && IsEmpty(paragraphs.back())) paragraphs.pop_back();
+// The document as the display reads it: the paragraph that its last \par
+// opens holds nothing and is dropped.
+RtfDocument ReadDocument(std::string_view rtf) {
+  RtfDocument parsed = ParseRtf(rtf);
+  if (parsed.paragraphs.size() > 1 && IsEmpty(parsed.paragraphs.back())) {
+    parsed.paragraphs.pop_back();
+  }
+  return parsed;
+}
 
+// The largest size of the document's text, in half-points; 0 when it holds
+// no text.
+std::int32_t LargestHalfPoints(const RtfDocument& parsed) {
+  std::int32_t largest = 0;
+  for (const RtfParagraph& paragraph : parsed.paragraphs) {
+    for (const RtfRun& run : paragraph.runs) {
+      if (!run.text.empty() && run.halfPoints > 0) {
+        largest = std::max(largest, ClampedHalfPoints(run));
+      }
+    }
+  }
+  return largest;
+}
+
+// Replaces the document's content by the RTF document, its sizes scaled so
+// that the largest one is `largest` half-points (the document's own sizes
+// when `largest` is its own largest size).
+void FillDocument(QTextDocument& document, const RtfDocument& parsed, std::int32_t largest) {
+  const std::int32_t own = LargestHalfPoints(parsed);
+  const qreal scale = own > 0 && largest > 0 ? qreal(largest) / own : 1.0;
   document.clear();
   QTextCursor cursor(&document);
   cursor.beginEditBlock();
   bool first = true;
-  for (const RtfParagraph& paragraph : paragraphs) {
+  for (const RtfParagraph& paragraph : parsed.paragraphs) {
     QTextBlockFormat block;
     block.setAlignment(ToQt(paragraph.alignment));
     if (first) {
@@ -92,7 +121,7 @@ void FillDocument(QTextDocument& document, std::string_view rtf) {
       cursor.insertBlock(block);
     }
     for (const RtfRun& run : paragraph.runs) {
-      const QTextCharFormat format = ToQt(run);
+      const QTextCharFormat format = ToQt(run, scale);
       if (run.text.empty()) {
         // Still gives the line the run's font and size.
         cursor.setBlockCharFormat(format);
@@ -104,6 +133,19 @@ void FillDocument(QTextDocument& document, std::string_view rtf) {
     }
   }
   cursor.endEditBlock();
+}
+
+// True when every line of the laid-out document lies inside an area of that
+// size, below the top margin and within the side ones (the bottom margin may
+// fall outside, as it does for a page at its own size).
+bool LinesFit(const QTextDocument& document, QSize area) {
+  return qCeil(document.size().height() - document.documentMargin()) <= area.height() &&
+         qCeil(document.idealWidth()) <= area.width();
+}
+
+bool Fits(QTextDocument& document, QSize area) {
+  document.setTextWidth(area.width());
+  return LinesFit(document, area);
 }
 
 }  // namespace
@@ -118,6 +160,7 @@ RichTextDisplay::RichTextDisplay(QWidget* parent)
   document_->setDefaultFont(font());
 
   PaintBackground(this, QPalette::Button);
+  InstallRichTextAccessibility();
 }
 
 RichTextDisplay::~RichTextDisplay() = default;
@@ -125,13 +168,79 @@ RichTextDisplay::~RichTextDisplay() = default;
 QTextDocument* RichTextDisplay::document() const { return document_.get(); }
 
 void RichTextDisplay::LoadRtf(std::string_view rtf) {
-  FillDocument(*document_, rtf);
+  const QString before = QAccessible::isActive() ? PlainText() : QString();
+  loaded_ = ReadDocument(rtf);
+  FitToArea();
   update();
+  TellTextChanged(before);
+  emit contentReplaced();
 }
 
 void RichTextDisplay::ClearLines() {
+  const QString before = QAccessible::isActive() ? PlainText() : QString();
+  loaded_ = {};
+  shownHalfPoints_ = 0;
   document_->clear();
   update();
+  TellTextChanged(before);
+  emit contentReplaced();
+}
+
+void RichTextDisplay::FitToArea() {
+  const QSize area = contentsRect().size();
+  fittedWidth_ = area.width();
+  fittedHeight_ = area.height();
+  const std::int32_t own = LargestHalfPoints(loaded_);
+  shownHalfPoints_ = own;
+  FillDocument(*document_, loaded_, own);
+  if (own <= kReadableHalfPoints || Fits(*document_, area)) {
+    document_->setTextWidth(area.width());
+    return;
+  }
+  // The largest size in half-points, from the readable floor up, at which
+  // the whole text fits.
+  std::int32_t best = kReadableHalfPoints;
+  std::int32_t low = kReadableHalfPoints + 1;
+  std::int32_t high = own - 1;
+  while (low <= high) {
+    const std::int32_t middle = low + (high - low) / 2;
+    FillDocument(*document_, loaded_, middle);
+    if (Fits(*document_, area)) {
+      best = middle;
+      low = middle + 1;
+    } else {
+      high = middle - 1;
+    }
+  }
+  FillDocument(*document_, loaded_, best);
+  document_->setTextWidth(area.width());
+  shownHalfPoints_ = best;
+}
+
+bool RichTextDisplay::TextFits() const { return LinesFit(*document_, contentsRect().size()); }
+
+QPoint RichTextDisplay::DocumentOrigin() const { return contentsRect().topLeft(); }
+
+void RichTextDisplay::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  if (!document_->isEmpty() &&
+      (contentsRect().width() != fittedWidth_ || contentsRect().height() != fittedHeight_)) {
+    FitToArea();
+  }
+}
+
+void RichTextDisplay::Press() {
+  if (isEnabled()) emit mouseDown(Qt::LeftButton);
+}
+
+void RichTextDisplay::TellTextChanged(const QString& before) {
+  if (!QAccessible::isActive()) return;
+  const QString after = PlainText();
+  if (after == before) return;
+  QAccessibleTextUpdateEvent text(this, 0, before, after);
+  QAccessible::updateAccessibility(&text);
+  QAccessibleValueChangeEvent value(this, after);
+  QAccessible::updateAccessibility(&value);
 }
 
 QString RichTextDisplay::PlainText() const { return document_->toPlainText(); }
@@ -141,29 +250,17 @@ bool RichTextDisplay::event(QEvent* event) {
   return QFrame::event(event);
 }
 
-// A text taller than the display shows its end, where a text field leaves
-// its cursor after loading: the height of what is hidden above.
-int RichTextDisplay::HiddenTop(int height) const {
-  const int documentHeight = qCeil(document_->size().height());
-  if (documentHeight <= height) return 0;
-  const QTextBlock last = document_->lastBlock();
-  const QTextLayout* layout = last.layout();
-  if (layout == nullptr || layout->lineCount() == 0) return documentHeight - height;
-  const QTextLine line = layout->lineAt(layout->lineCount() - 1);
-  const int bottom = qRound(layout->position().y() + line.y() + line.height());
-  return std::clamp(bottom - height, 0, documentHeight - height);
-}
-
 void RichTextDisplay::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);  // the frame
   const QRect area = contentsRect();
   QPainter painter(this);
   painter.fillRect(area, palette().brush(QPalette::Base));
   if (!document_->isEmpty()) {
-    // The text runs in the width inside the frame, as a text field lays it out.
-    if (document_->textWidth() != area.width()) document_->setTextWidth(area.width());
-    // Document coordinates of the area's top left corner.
-    const QPoint origin = area.topLeft() - QPoint(0, HiddenTop(area.height()));
+    // An area resized while hidden: the size is chosen again.
+    if (area.width() != fittedWidth_ || area.height() != fittedHeight_) FitToArea();
+    // The text runs in the width inside the frame, as a text field lays it
+    // out, from the area's top left corner.
+    const QPoint origin = DocumentOrigin();
     painter.save();
     painter.translate(origin);
     QAbstractTextDocumentLayout::PaintContext context;
@@ -198,7 +295,8 @@ void PrepareRtf(std::string_view rtf, int width) {
   QTextDocument document;
   document.setUndoRedoEnabled(false);
   document.setDocumentMargin(kDocumentMargin);
-  FillDocument(document, rtf);
+  const RtfDocument parsed = ReadDocument(rtf);
+  FillDocument(document, parsed, LargestHalfPoints(parsed));
   document.setTextWidth(std::max(width, 1));
   document.size();  // lays it out
   qreal tallest = 1;
@@ -255,10 +353,13 @@ void RichTextDisplay::mousePressEvent(QMouseEvent* event) {
   emit mouseDown(event->button());
 }
 
-// The second press of a double click arrives as a double-click event: it is
-// not a new mouse-down, so a learner's habitual double click answers once
-// instead of also answering the next question under the pointer.
-void RichTextDisplay::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+// The second press of a double click reaches a widget as a double-click
+// event instead of a press: it is a mouse-down all the same, so two quick
+// clicks in the same place answer two questions.
+void RichTextDisplay::mouseDoubleClickEvent(QMouseEvent* event) {
+  event->accept();
+  emit mouseDown(event->button());
+}
 
 // Nothing to select or drag.
 void RichTextDisplay::mouseMoveEvent(QMouseEvent* event) { event->accept(); }

@@ -242,12 +242,36 @@ HistoryGrid RecordStore::LoadHistory() {
       if (recentStep != SQLITE_DONE) Fail(recentStep, "recent answers");
     }
     if (step != SQLITE_DONE) Fail(step, "totals");
+    LoadDaysAndSlips(grid);
     Execute("COMMIT");
   } catch (...) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
   return grid;
+}
+
+// Each kana's days answered and look-alike confusions, from every answer in order.
+void RecordStore::LoadDaysAndSlips(HistoryGrid& grid) {
+  Statement all{
+      Prepare("SELECT kana_row, kana_col, alphabet, answered_at, given, correct FROM answers "
+              "ORDER BY id")};
+  int step = SQLITE_ROW;
+  RecordedAnswer answer;
+  while ((step = sqlite3_step(all.handle)) == SQLITE_ROW) {
+    const int row = sqlite3_column_int(all.handle, 0);
+    const int col = sqlite3_column_int(all.handle, 1);
+    if (row < 0 || row >= kRows || col < 0 || col >= kCols) continue;
+    answer.row = static_cast<std::uint8_t>(row);
+    answer.col = static_cast<std::uint8_t>(col);
+    answer.alphabet = sqlite3_column_int(all.handle, 2);
+    answer.timeUtc = sqlite3_column_int64(all.handle, 3);
+    const auto* given = reinterpret_cast<const char*>(sqlite3_column_text(all.handle, 4));
+    answer.given = given != nullptr ? given : "";
+    answer.right = sqlite3_column_int(all.handle, 5) != 0;
+    AddDayAndSlip(grid[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)], answer);
+  }
+  if (step != SQLITE_DONE) Fail(step, "days answered");
 }
 
 std::vector<RecordedAnswer> RecordStore::AllAnswers() {

@@ -75,6 +75,7 @@ class RecordStore {
   [[noreturn]] void Fail(int code, const char* doing) const;
   sqlite3_stmt* Prepare(const char* sql);
   void CreateTables();
+  void LoadDaysAndSlips(HistoryGrid& grid);
 
   std::string path_;
   sqlite3* db_ = nullptr;

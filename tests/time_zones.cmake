@@ -44,3 +44,5 @@ set_tests_properties(time_zone_data_is_installed PROPERTIES LABELS tz
 # The programs, or their cases, that read or write times.
 add_tz_variant(record_tests "*Aside*")                        # the moved-aside name, in UTC
 add_tz_variant(test_learning_record gridTintAndToolTipShowTheRecord)  # dates in local time
+add_tz_variant(record_tests "RecordReviewTest.*")             # days answered, in local days
+add_tz_variant(test_review)                                   # due days counted in local days

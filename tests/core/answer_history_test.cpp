@@ -115,7 +115,7 @@ TEST(AnswerHistory, WeakCellsRowByRow) {
                                                 {0, 4, true},
                                                 {0, 4, true},
                                                 {0, 4, true}}));
-  EXPECT_EQ(WeakCells(grid), (std::vector<std::pair<int, int>>{{2, 1}, {15, 7}}));
+  EXPECT_EQ(WeakCells(grid), (std::vector<GridCell>{{2, 1}, {15, 7}}));
 }
 
 TEST(AnswerHistory, RecordPathBesideTheSettings) {

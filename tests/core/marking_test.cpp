@@ -79,6 +79,33 @@ TEST_F(MarkTypedLineTest, PageStartOutsideTheQuizMarksNothing) {
   EXPECT_EQ(MarkTypedLine("a i", items, grid, -3).pageCorrect, 2);  // read from the start
 }
 
+// The blank hint: some words, but fewer than the page's questions.
+TEST_F(MarkTypedLineTest, AnswersRunTogetherWhenTheLineHoldsFewerWords) {
+  struct Case {
+    std::string line;
+    std::int32_t pageStart;
+    std::int32_t onPage;
+    bool ranTogether;
+  };
+  const Case cases[] = {
+      {"kakikokeku", 5, 5, true},
+      {"kaki ko", 5, 3, true},
+      {"ka ki ko", 5, 3, false},
+      {"ka ki ko ke", 5, 3, false},  // surplus words go to later questions
+      {"", 5, 5, false},             // nothing typed: nothing ran together
+      {"   ", 0, 5, false},
+      {"ka", 9, 1, false},           // the last page holds one question
+      {"a i u e", 0, 5, true},
+      {"a i u e o", 0, 5, false},
+      {"a\ti u e o", 0, 5, true},   // a tab does not separate
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const TypedMarking m = MarkTypedLine(c.line, items, grid, c.pageStart);
+    EXPECT_EQ(AnswersRunTogether(m.words, c.onPage), c.ranTogether);
+  }
+}
+
 TEST(QuestionsOnPage, RemainderOrFullPage) {
   EXPECT_EQ(QuestionsOnPage(5, 5), 5);
   EXPECT_EQ(QuestionsOnPage(12, 5), 2);

@@ -4,6 +4,8 @@
 // record that cannot be written changes nothing in a quiz.
 
 #include <QCheckBox>
+#include <QDate>
+#include <QDateTime>
 #include <QFile>
 #include <QListWidget>
 #include <QMessageBox>
@@ -337,7 +339,8 @@ class LearningRecordTest : public QObject {
       grid.show();
       const QCheckBox* box = grid.FindCheckBox(missed.row + 1, missed.col + 1);
       run.missTinted = box != nullptr && box->autoFillBackground() &&
-                       box->toolTip().startsWith(QStringLiteral("1 réponse, dont 1 fausse"));
+                       box->toolTip().section(u'\n', 1).startsWith(
+                           QStringLiteral("1 réponse, dont 1 fausse"));
       grid.close();
       run.boxes = boxes.boxes;
       return run;
@@ -385,7 +388,7 @@ class LearningRecordTest : public QObject {
       return torakuni::RecordTint(accuracy, dialog.palette());
     };
     QVERIFY(!box(1, 1)->autoFillBackground());
-    QCOMPARE(box(1, 1)->toolTip(), QStringLiteral("Aucune réponse enregistrée"));
+    QCOMPARE(box(1, 1)->toolTip(), QStringLiteral("あ ア\nAucune réponse enregistrée"));
     const std::vector<std::pair<int, double>> tinted{{1, 1.0}, {2, 0.0}, {3, 0.5}, {4, 1.0}};
     for (const auto& [col, accuracy] : tinted) {
       QCheckBox* b = box(2, col);
@@ -399,15 +402,18 @@ class LearningRecordTest : public QObject {
     QVERIFY(red.red() > red.green() + 80 && green.green() > green.red() + 80);
 
     const QDateTime last = QDateTime::fromSecsSinceEpoch(kSeedTime + 4).toLocalTime();
+    // Missed on its only day: due the day after.
+    const QString due = QDate::currentDate() > last.date() ? QStringLiteral("aujourd'hui")
+                                                           : QStringLiteral("demain");
     QCOMPARE(box(2, 2)->toolTip(),
-             QStringLiteral("5 réponses, dont 5 fausses\nDernière le %1 à %2\n"
-                            "Dernières réponses : 0 juste sur 5")
+             QStringLiteral("き キ\n5 réponses, dont 5 fausses\nDernière le %1 à %2\n"
+                            "Dernières réponses : 0 juste sur 5\nÀ revoir %3")
                  .arg(last.toString(QStringLiteral("dd/MM/yyyy")),
-                      last.toString(QStringLiteral("HH:mm"))));
-    QVERIFY(box(2, 1)->toolTip().startsWith(QStringLiteral("5 réponses, aucune fausse\n")));
-    QVERIFY(box(2, 3)->toolTip().startsWith(QStringLiteral("2 réponses, dont 1 fausse\n")));
-    QVERIFY(box(2, 3)->toolTip().endsWith(QStringLiteral("1 juste sur 2")));
-    QVERIFY(box(2, 4)->toolTip().startsWith(QStringLiteral("6 réponses, dont 1 fausse\n")));
+                      last.toString(QStringLiteral("HH:mm")), due));
+    QVERIFY(box(2, 1)->toolTip().startsWith(QStringLiteral("か カ\n5 réponses, aucune fausse\n")));
+    QVERIFY(box(2, 3)->toolTip().startsWith(QStringLiteral("く ク\n2 réponses, dont 1 fausse\n")));
+    QVERIFY(box(2, 3)->toolTip().contains(QStringLiteral("1 juste sur 2\nÀ revoir ")));
+    QVERIFY(box(2, 4)->toolTip().startsWith(QStringLiteral("け ケ\n6 réponses, dont 1 fausse\n")));
     dialog.close();
   }
 

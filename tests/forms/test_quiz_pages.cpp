@@ -2,6 +2,7 @@
 // Quiz pages on the main window: paging forward and back, the expected
 // answers, the four choices, restarting, and how the window looks.
 
+#include <QAccessible>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include "platform/richtext.h"
 #include "tests/qt_support/gui.h"
 #include "tests/qt_support/main_window.h"
+#include "tests/qt_support/painted_text.h"
 #include "tests/support/scripted_random.h"
 
 using namespace Qt::StringLiterals;
@@ -55,6 +57,25 @@ std::array<RichTextDisplay*, 4> Choices(const TFrmMain& w) {
 
 QString Caption(QString text) { return text.remove(QLatin1Char('&')); }
 
+// The nine combined kana of the rows k, s and t: the widest page of nine.
+const std::vector<Cell> kNineCombined = {{1, 5}, {1, 6}, {1, 7}, {2, 5}, {2, 6},
+                                         {2, 7}, {3, 5}, {3, 6}, {3, 7}};
+
+// Where a picture of the test goes, when TORAKUNI_PICTURES_DIR is set: the
+// name gains "@2x" at that scale.
+QString PicturePath(const QString& name, qreal ratio) {
+  const QString pictures = qEnvironmentVariable("TORAKUNI_PICTURES_DIR");
+  if (pictures.isEmpty()) return {};
+  return QDir(pictures).filePath(ratio > 1 ? name + u"@2x.png"_s : name + u".png"_s);
+}
+
+// The painted check of a display, as a test failure message.
+QString PaintProblem(RichTextDisplay* display) {
+  const PaintedText painted = CheckPaintedText(*display);
+  if (painted.problem.isEmpty()) return {};
+  return display->objectName() + u": "_s + painted.problem;
+}
+
 }  // namespace
 
 class TestQuizPages : public QObject {
@@ -72,6 +93,11 @@ class TestQuizPages : public QObject {
   void scriptedDrawAsksTheScriptedCell();
   void lancerAgainRestarts();
   void captionsFitAndPictures();
+  void everyQuestionAndAnswerShows_data();
+  void everyQuestionAndAnswerShows();
+  void choicesShowWhole();
+  void doubleClickAnswersTwoQuestions();
+  void assistiveTechnologyReadsAndPresses();
 };
 
 void TestQuizPages::pagingForward_data() {
@@ -360,6 +386,164 @@ void TestQuizPages::captionsFitAndPictures() {
     QCOMPARE(picture.size(), QSize(384, 296) * picture.devicePixelRatio());
     if (!pictures.isEmpty()) QVERIFY(picture.save(QDir(pictures).filePath(QLatin1String(shot.file))));
   }
+}
+
+void TestQuizPages::everyQuestionAndAnswerShows_data() {
+  QTest::addColumn<int>("police");
+  QTest::addColumn<int>("alphabet");
+  QTest::addColumn<bool>("combined");
+  for (const int police : {kGothic, kMincho}) {
+    for (const int alphabet : {kHiragana, kKatakana}) {
+      for (const bool combined : {false, true}) {
+        QTest::addRow("%s, %s, %s", police == kGothic ? "Gothic" : "Mincho",
+                      alphabet == kHiragana ? "hiragana" : "katakana",
+                      combined ? "combined kana" : "single kana")
+            << police << alphabet << combined;
+      }
+    }
+  }
+}
+
+// Pages of 1 to 9 kana: every question, and every expected answer, is drawn
+// inside its display, which keeps its place; the page keeps its size
+// whenever it fits.
+void TestQuizPages::everyQuestionAndAnswerShows() {
+  QFETCH(int, police);
+  QFETCH(int, alphabet);
+  QFETCH(bool, combined);
+  for (int aff = 1; aff <= 9; ++aff) {
+    TempSettings folder;
+    Setup setup;
+    setup.aff = aff;
+    setup.police = police;
+    setup.alphabet = alphabet;
+    setup.cells = combined ? kNineCombined : FirstKanaCells(9);
+    auto w = OpenWindow(folder, setup);
+    QVERIFY(w);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->BtnLancer->click();
+    w->TimExam->stop();
+    const QString where = u"page of %1"_s.arg(aff);
+    QVERIFY2(w->LblAff->PlainText() == ShownPage(*w, 0, aff), qPrintable(where));
+    QCOMPARE(w->LblAff->geometry(), QRect(8, 16, 281, 33));
+    QVERIFY2(PaintProblem(w->LblAff).isEmpty(), qPrintable(where + u" "_s + PaintProblem(w->LblAff)));
+    // Single kana fit at the page's size; five combined kana still do.
+    if (!combined || aff <= 5) {
+      QVERIFY2(w->LblAff->ShownHalfPoints() == 40, qPrintable(where));
+    } else {
+      QVERIFY2(w->LblAff->ShownHalfPoints() < 40, qPrintable(where));
+      QVERIFY(w->LblAff->ShownHalfPoints() >= kReadableHalfPoints);
+    }
+
+    w->BtnRep->click();
+    QCOMPARE(Words(w->LblRep->PlainText()), Roumaji(*w, 0, aff));
+    QCOMPARE(w->LblRep->geometry(), QRect(16, 136, 289, 25));
+    QVERIFY2(PaintProblem(w->LblRep).isEmpty(), qPrintable(where + u" "_s + PaintProblem(w->LblRep)));
+    QVERIFY(w->LblRep->ShownHalfPoints() >= kReadableHalfPoints);
+    if (aff == 9 && combined) {
+      const QString path = PicturePath(u"page-nine-%1-%2"_s.arg(police == kGothic ? u"gothic"_s : u"mincho"_s,
+                                                                 alphabet == kHiragana ? u"hiragana"_s : u"katakana"_s),
+                                       w->devicePixelRatio());
+      if (!path.isEmpty()) QVERIFY(w->grab().save(path));
+    }
+  }
+}
+
+// The four choices and the roumaji question, combined kana in both faces.
+void TestQuizPages::choicesShowWhole() {
+  for (const int police : {kGothic, kMincho}) {
+    for (const int alphabet : {kHiragana, kKatakana}) {
+      TempSettings folder;
+      Setup setup;
+      setup.sens = kRoumajiToKana;
+      setup.aff = 1;
+      setup.police = police;
+      setup.alphabet = alphabet;
+      setup.cells = kNineCombined;
+      auto w = OpenWindow(folder, setup);
+      QVERIFY(w);
+      w->show();
+      QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+      w->BtnLancer->click();
+      for (RichTextDisplay* display : {w->LblAff, w->LblRepK1, w->LblRepK2, w->LblRepK3, w->LblRepK4}) {
+        QVERIFY2(PaintProblem(display).isEmpty(), qPrintable(PaintProblem(display)));
+        QVERIFY(!display->PlainText().isEmpty());
+      }
+    }
+  }
+}
+
+// Two clicks in the same place within the double-click interval, as the
+// window system delivers them, answer two questions.
+void TestQuizPages::doubleClickAnswersTwoQuestions() {
+  TempSettings folder;
+  Setup setup;
+  setup.sens = kRoumajiToKana;
+  setup.aff = 1;
+  setup.mode = kExamMode;
+  setup.cells = FirstKanaCells(5);
+  auto w = OpenWindow(folder, setup);
+  QVERIFY(w);
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  w->BtnLancer->click();
+  const QPoint centre = w->LblRepK3->mapTo(w.get(), w->LblRepK3->rect().center());
+  QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, centre);
+  QCOMPARE(w->Position, 3);
+  QCOMPARE(w->LblInfo->text(), QStringLiteral("3/5"));
+  for (std::size_t question : {std::size_t{0}, std::size_t{1}}) {
+    const QuizItem& item = w->Items[question];
+    const auto& pair = item.choices[2];
+    QCOMPARE(w->Answers[question].given, w->KanaTable[pair[0]][pair[1]].roumaji);
+  }
+  QVERIFY(w->Answers[2].given.empty());
+}
+
+// Screen readers and UI automation read the page, the answers and the
+// choices through Qt's accessibility interface, and can press a choice. (The
+// events that tell them of each new page need an active accessibility bus:
+// tests/desktop checks them.)
+void TestQuizPages::assistiveTechnologyReadsAndPresses() {
+  TempSettings folder;
+  Setup setup;
+  setup.sens = kRoumajiToKana;
+  setup.aff = 1;
+  setup.mode = kExamMode;
+  setup.cells = FirstKanaCells(5);
+  auto w = OpenWindow(folder, setup);
+  QVERIFY(w);
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  w->BtnLancer->click();
+
+  QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(w->LblAff);
+  QCOMPARE(shown->role(), QAccessible::StaticText);
+  QCOMPARE(shown->text(QAccessible::Name), u"Affichage"_s);
+  const QString question = Roumaji(*w, 0, 1).front();
+  QCOMPARE(shown->text(QAccessible::Value), question);
+  QCOMPARE(shown->textInterface()->text(0, shown->textInterface()->characterCount()), question);
+  QCOMPARE(QAccessible::queryAccessibleInterface(w->LblRep)->text(QAccessible::Name), u"Réponses"_s);
+
+  int right = -1;
+  const auto fields = Choices(*w);
+  for (int k = 0; k < 4; ++k) {
+    QAccessibleInterface* choice = QAccessible::queryAccessibleInterface(fields[static_cast<std::size_t>(k)]);
+    QCOMPARE(choice->role(), QAccessible::Button);
+    QCOMPARE(choice->text(QAccessible::Name), u"Choix %1"_s.arg(k + 1));
+    QCOMPARE(choice->text(QAccessible::Value), fields[static_cast<std::size_t>(k)]->PlainText());
+    QVERIFY(!choice->state().disabled);
+    const auto& pair = w->Items[0].choices[static_cast<std::size_t>(k)];
+    if (w->KanaTable[pair[0]][pair[1]].roumaji == question.toStdString()) right = k;
+  }
+  QVERIFY(right >= 0);
+  QAccessibleInterface* rightChoice = QAccessible::queryAccessibleInterface(fields[static_cast<std::size_t>(right)]);
+  rightChoice->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  QCOMPARE(w->Position, 2);
+  QCOMPARE(w->Correct, 1);
+  QCOMPARE(shown->text(QAccessible::Value), Roumaji(*w, 1, 2).front());
+  // The typing field of the other direction is named too.
+  QCOMPARE(QAccessible::queryAccessibleInterface(w->EdSaisie)->text(QAccessible::Name), u"Saisie"_s);
 }
 
 QTEST_MAIN(TestQuizPages)

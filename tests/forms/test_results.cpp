@@ -3,6 +3,7 @@
 
 #include <QFontInfo>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "forms/uMain.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
+#include "platform/list_fit.h"
 #include "platform/richtext.h"
 #include "tests/qt_support/gui.h"
 #include "tests/qt_support/quiz.h"
@@ -166,6 +168,62 @@ class ResultsTest : public QObject {
         dialog->LBReponses->viewport()->mapTo(dialog.get(), first.topLeft()).x();
     QVERIFY2(qAbs(dialog->Label2->x() - rowLeft) <= 5 + metrics.horizontalAdvance(u' ') / 2,
              qPrintable(u"heading at %1, rows at %2"_s.arg(dialog->Label2->x()).arg(rowLeft)));
+  }
+
+  // Every row shows whole, at any scale: a long given text makes the list's
+  // fixed-pitch font smaller (the heading with it, so the bars still line
+  // up), without any row running past the list's right edge.
+  void everyRowFitsTheList_data() {
+    QTest::addColumn<QStringList>("kana");
+    QTest::addColumn<QStringList>("given");
+    QTest::addColumn<bool>("shortened");
+    QTest::newRow("five answers run together")
+        << QStringList{u"ko"_s, u"ki"_s, u"a"_s, u"e"_s, u"ku"_s}
+        << QStringList{u"kokiaeku"_s, u""_s, u""_s, u""_s, u""_s} << false;
+    QTest::newRow("twelve rows scroll")
+        << QStringList{u"ka"_s, u"ki"_s, u"ku"_s, u"ke"_s, u"ko"_s, u"sa"_s, u"shi"_s,
+                       u"su"_s, u"se"_s, u"so"_s, u"ta"_s, u"chi"_s}
+        << QStringList{u"kyou"_s, u"kyou"_s, u"kyou"_s, u"kyou"_s, u"kyou"_s, u"kyou"_s,
+                       u"kyou"_s, u"kyou"_s, u"kyou"_s, u"kyou"_s, u"kyou"_s, u"kyoshiya"_s}
+        << false;
+    QTest::newRow("short rows keep their size")
+        << QStringList{u"sha"_s, u"n"_s} << QStringList{u"shiya"_s, u""_s} << false;
+    QTest::newRow("beyond the smallest size")
+        << QStringList{u"ko"_s, u"ki"_s}
+        << QStringList{u"kokiaekusashisusesotachitsu"_s, u""_s} << true;
+  }
+  void everyRowFitsTheList() {
+    QFETCH(QStringList, kana);
+    QFETCH(QStringList, given);
+    QFETCH(bool, shortened);
+    std::vector<std::string> expected;
+    std::vector<std::string> typed;
+    for (const QString& k : kana) expected.push_back(k.toStdString());
+    for (const QString& g : given) typed.push_back(g.toStdString());
+    PutAnswers(expected, typed);
+    const auto dialog = ShowResults(0, 0, static_cast<std::int32_t>(kana.size()));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QApplication::processEvents();  // lets the list lay out its scroll bars
+    QListWidget* list = dialog->LBReponses;
+    QCOMPARE(list->geometry(), QRect(296, 24, 105, 89));
+    QCOMPARE(dialog->Label2->font().pixelSize(), list->font().pixelSize());
+    QVERIFY(list->font().pixelSize() <= 13 && list->font().pixelSize() >= 9);
+    if (!shortened && given.size() == 2) QCOMPARE(list->font().pixelSize(), 13);
+    QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+    const QFontMetrics metrics(list->font());
+    for (int row = 0; row < list->count(); ++row) {
+      const QRect rect = list->visualItemRect(list->item(row));
+      QVERIFY2(rect.right() < list->viewport()->width(), qPrintable(list->item(row)->text()));
+      const int needed = metrics.horizontalAdvance(list->item(row)->text());
+      if (shortened && row == 0) {
+        QVERIFY(needed > rect.width());
+        QCOMPARE(list->item(row)->toolTip(), list->item(row)->text());
+      } else {
+        QVERIFY2(needed <= rect.width(), qPrintable(list->item(row)->text()));
+        QVERIFY(list->item(row)->toolTip().isEmpty());
+      }
+    }
+    QCOMPARE(torakuni::ListRowsFit(*list), !shortened);
   }
 
   void rowsPointAtTheirQuestions_data() {

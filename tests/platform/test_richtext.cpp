@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The read-only rich-text display on the program's own documents.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
 #include <QKeyEvent>
@@ -21,6 +22,7 @@
 #include "core/rtf.h"
 #include "platform/fonts.h"
 #include "platform/richtext.h"
+#include "tests/qt_support/painted_text.h"
 
 using torakuni::BuildRtfDocument;
 using torakuni::RichTextDisplay;
@@ -55,6 +57,20 @@ QStringList FacesDrawing(RichTextDisplay& display) {
   faces.removeDuplicates();
   return faces;
 }
+
+// Counts the events of one type that reach the object it filters.
+class EventCounter : public QObject {
+ public:
+  EventCounter(QEvent::Type type, int* count) : type_(type), count_(count) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == type_) ++*count_;
+    return false;
+  }
+
+ private:
+  QEvent::Type type_;
+  int* count_;
+};
 
 }  // namespace
 
@@ -108,7 +124,8 @@ class TestRichText : public QObject {
     QFETCH(int, police);
     QFETCH(QString, family);
     RichTextDisplay display;
-    display.resize(289, 33);
+    display.setFrameShape(QFrame::NoFrame);  // as the page display
+    display.resize(281, 33);
     display.LoadRtf(BuildRtfDocument(police, kKanaPage, kJapaneseCharsetSelector, kPageSize));
     const QTextCharFormat format = FormatAt(display, 0);
     QCOMPARE(format.fontFamilies().toStringList(), QStringList{family});
@@ -202,16 +219,34 @@ class TestRichText : public QObject {
     QCOMPARE(spy.at(0).at(0).value<Qt::MouseButton>(), button);
     QTest::mouseRelease(display.viewport(), button);
     // The double-click event that replaces a double click's second press is
-    // not another mouse-down.
+    // another mouse-down.
     const QPointF centre = QRectF(display.viewport()->rect()).center();
     QMouseEvent doubleClick(QEvent::MouseButtonDblClick, centre,
                             display.viewport()->mapToGlobal(centre), button, button,
                             Qt::NoModifier);
     QApplication::sendEvent(display.viewport(), &doubleClick);
-    QCOMPARE(spy.size(), 1);
-    QTest::mousePress(display.viewport(), button);
     QCOMPARE(spy.size(), 2);
+    QCOMPARE(spy.at(1).at(0).value<Qt::MouseButton>(), button);
+    QTest::mousePress(display.viewport(), button);
+    QCOMPARE(spy.size(), 3);
     QCOMPARE(display.PlainText(), QString::fromUtf8("か"));
+  }
+
+  // A double click as the window system delivers it (press, release, press,
+  // release within the interval, the second press turned into a double-click
+  // event) is two mouse-downs.
+  void doubleClickThroughTheWindowIsTwoMouseDowns() {
+    RichTextDisplay display;
+    display.resize(57, 33);
+    display.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&display));
+    QSignalSpy spy(&display, &RichTextDisplay::mouseDown);
+    int doubleClicks = 0;
+    EventCounter counter(QEvent::MouseButtonDblClick, &doubleClicks);
+    display.installEventFilter(&counter);
+    QTest::mouseDClick(display.windowHandle(), Qt::LeftButton, {}, QPoint(28, 16));
+    QCOMPARE(doubleClicks, 1);  // the window system's path was taken
+    QCOMPARE(spy.size(), 2);
   }
 
   void nothingCanBeSelectedEditedOrScrolled() {
@@ -293,37 +328,168 @@ class TestRichText : public QObject {
     // Only the frame changes (its rounded corners reach one pixel further in):
     // the text inside is painted as without the focus.
     const QRect inside = display->contentsRect().adjusted(2, 2, -2, -2);
-    QCOMPARE(focused.copy(inside), unfocused.copy(inside));
+    const qreal ratio = focused.devicePixelRatio();
+    const QRect pixels(inside.topLeft() * ratio, inside.size() * ratio);
+    QCOMPARE(focused.copy(pixels), unfocused.copy(pixels));
     other->setFocus();
     QCOMPARE(display->grab().toImage(), unfocused);
   }
 
-  // A text taller than the display shows its last line at the bottom, where
-  // a text field leaves its cursor after loading.
-  void tallTextShowsItsLastLine() {
-    const QSize size(57, 60);
-    RichTextDisplay tall;
-    RichTextDisplay single;
-    for (RichTextDisplay* display : {&tall, &single}) {
-      display->setFrameShape(QFrame::NoFrame);
-      display->resize(size);
-      display->show();
-      QVERIFY(QTest::qWaitForWindowExposed(display));
+  // A text that fits at its own size keeps it; one that does not is shown
+  // whole at the largest size that fits, never below the readable floor.
+  void wholeTextFitsTheArea_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("framed");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selector");
+    QTest::addColumn<int>("halfPoints");
+    QTest::addColumn<bool>("kept");
+    const QString nineYouon = QStringLiteral(
+        "\\u12365'\\u12419 '\\u12375'\\u12421 '\\u12385'\\u12423 '\\u12395'\\u12419 "
+        "'\\u12402'\\u12421 '\\u12415'\\u12423 '\\u12426'\\u12419 '\\u12366'\\u12421 "
+        "'\\u12403'\\u12423");
+    QTest::newRow("three kana page kept") << QSize(281, 33) << false << QString::fromStdString(kKanaPage)
+                                          << kJapaneseCharsetSelector << kPageSize << true;
+    QTest::newRow("nine combined kana page shrinks") << QSize(281, 33) << false << nineYouon
+                                                     << kJapaneseCharsetSelector << kPageSize << false;
+    QTest::newRow("five roumaji answers kept")
+        << QSize(289, 25) << false << "kya  kyu  kyo  sha  shu  " << kNoCharsetSelector
+        << kAnswerSize << true;
+    QTest::newRow("nine roumaji answers shrink")
+        << QSize(289, 25) << false
+        << "kya  kyu  kyo  sha  shu  sho  cha  chu  cho  " << kNoCharsetSelector
+        << kAnswerSize << false;
+    QTest::newRow("choice kept") << QSize(57, 33) << true << "\\u12365'\\u12419"
+                                 << kJapaneseCharsetSelector << 35 << true;
+    QTest::newRow("long word in a choice shrinks")
+        << QSize(57, 33) << true << "kokiaeku" << kNoCharsetSelector << 35 << false;
+  }
+  void wholeTextFitsTheArea() {
+    QFETCH(QSize, size);
+    QFETCH(bool, framed);
+    QFETCH(QString, text);
+    QFETCH(int, selector);
+    QFETCH(int, halfPoints);
+    QFETCH(bool, kept);
+    for (const int police : {torakuni::kGothic, torakuni::kMincho}) {
+      RichTextDisplay display;
+      if (!framed) display.setFrameShape(QFrame::NoFrame);
+      display.resize(size);
+      display.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&display));
+      display.LoadRtf(BuildRtfDocument(police, text.toStdString(), selector, halfPoints));
+      QVERIFY(display.TextFits());
+      const auto painted = torakuni::testing::CheckPaintedText(display);
+      QVERIFY2(painted.problem.isEmpty(), qPrintable(painted.problem));
+      QVERIFY(painted.glyphs > 0);
+      if (kept) {
+        QCOMPARE(display.ShownHalfPoints(), halfPoints);
+        continue;
+      }
+      QVERIFY(display.ShownHalfPoints() < halfPoints);
+      QVERIFY(display.ShownHalfPoints() >= torakuni::kReadableHalfPoints);
+      // The largest that fits: asked for one half-point more, the same
+      // display has to shrink it.
+      RichTextDisplay larger;
+      if (!framed) larger.setFrameShape(QFrame::NoFrame);
+      larger.resize(size);
+      larger.LoadRtf(
+          BuildRtfDocument(police, text.toStdString(), selector, display.ShownHalfPoints() + 1));
+      QVERIFY(larger.ShownHalfPoints() <= display.ShownHalfPoints());
     }
-    tall.LoadRtf(BuildRtfDocument(torakuni::kGothic, "ka ki ku ke ko", kNoCharsetSelector, kPageSize));
-    single.LoadRtf(BuildRtfDocument(torakuni::kGothic, "ko", kNoCharsetSelector, kPageSize));
-    const QImage tallImage = tall.grab().toImage();
-    const QImage singleImage = single.grab().toImage();
-    QVERIFY(tall.document()->size().height() > 2 * size.height());
-    const QTextBlock block = tall.document()->lastBlock();
-    const QTextLine last = block.layout()->lineAt(block.layout()->lineCount() - 1);
-    QCOMPARE(block.text().mid(last.textStart(), last.textLength()), QStringLiteral("ko"));
-    // The same line as a text of its own, which starts below the top margin.
-    const int line = qRound(last.height());
-    const int margin = qRound(single.document()->documentMargin());
-    QCOMPARE(tallImage.copy(0, size.height() - line, size.width(), line),
-             singleImage.copy(0, margin, size.width(), line));
-    QVERIFY(tallImage != singleImage);
+  }
+
+  // The size is chosen for the area: a wider area takes the text larger,
+  // as large as its own size when it fits.
+  void sizeFollowsTheArea() {
+    RichTextDisplay display;
+    display.setFrameShape(QFrame::NoFrame);
+    display.resize(120, 33);
+    display.LoadRtf(BuildRtfDocument(torakuni::kGothic, "ka ki ku ke ko", kNoCharsetSelector, kPageSize));
+    const std::int32_t narrow = display.ShownHalfPoints();
+    QVERIFY(narrow < kPageSize);
+    display.resize(400, 33);
+    display.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&display));
+    QCOMPARE(display.ShownHalfPoints(), kPageSize);
+    QVERIFY(display.TextFits());
+    display.ClearLines();
+    QCOMPARE(display.ShownHalfPoints(), 0);
+  }
+
+  // A text that does not fit even at the readable floor shows its beginning
+  // at the floor size, from the area's top left corner.
+  void textBeyondTheFloorShowsItsBeginning() {
+    RichTextDisplay display;
+    display.setFrameShape(QFrame::NoFrame);
+    display.resize(57, 33);
+    display.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&display));
+    display.LoadRtf(BuildRtfDocument(torakuni::kGothic, "ka ki ku ke ko sa shi su se so ta chi",
+                                     kNoCharsetSelector, kPageSize));
+    QCOMPARE(display.ShownHalfPoints(), torakuni::kReadableHalfPoints);
+    QVERIFY(!display.TextFits());
+    QCOMPARE(display.DocumentOrigin(), display.contentsRect().topLeft());
+    const QTextLine first = display.document()->firstBlock().layout()->lineAt(0);
+    QVERIFY(first.y() + first.height() <= display.contentsRect().height());
+    QCOMPARE(display.document()->firstBlock().text().left(2), QStringLiteral("ka"));
+  }
+
+  // Assistive technology reads a display as static text, or as a button it
+  // can press when the display is pressable.
+  void accessibleRoleNameValueAndText_data() {
+    QTest::addColumn<bool>("pressable");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("static text") << false << "Affichage";
+    QTest::newRow("choice") << true << "Choix 2";
+  }
+  void accessibleRoleNameValueAndText() {
+    QFETCH(bool, pressable);
+    QFETCH(QString, name);
+    RichTextDisplay display;
+    display.resize(57, 33);
+    display.setAccessibleName(name);
+    display.SetPressable(pressable);
+    display.SetCornerMark(QStringLiteral("2"));
+    display.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&display));
+    display.LoadRtf(BuildRtfDocument(torakuni::kGothic, "\\u12365'\\u12419", kJapaneseCharsetSelector, 35));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&display);
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->role(), pressable ? QAccessible::Button : QAccessible::StaticText);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(accessible->text(QAccessible::Value), QString::fromUtf8("きゃ"));
+    QVERIFY(accessible->state().readOnly);
+    QAccessibleTextInterface* text = accessible->textInterface();
+    QVERIFY(text != nullptr);
+    QCOMPARE(text->characterCount(), 2);
+    QCOMPARE(text->text(0, 2), QString::fromUtf8("きゃ"));
+    QCOMPARE(text->text(1, 99), QString::fromUtf8("ゃ"));
+    QCOMPARE(text->selectionCount(), 0);
+    // The characters' boxes are where they are drawn, on the screen.
+    const QRect first = text->characterRect(0);
+    const QRect second = text->characterRect(1);
+    QVERIFY(!first.isEmpty());
+    QVERIFY(second.left() >= first.right());
+    QVERIFY(QRect(display.mapToGlobal(QPoint(0, 0)), display.size()).contains(first.united(second)));
+    QCOMPARE(text->offsetAtPoint(first.center()), 0);
+    QCOMPARE(text->offsetAtPoint(second.center()), 1);
+
+    QAccessibleActionInterface* actions = accessible->actionInterface();
+    QVERIFY(actions != nullptr);
+    QCOMPARE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()), pressable);
+    QSignalSpy spy(&display, &RichTextDisplay::mouseDown);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(spy.size(), pressable ? 1 : 0);
+    if (!pressable) return;
+    QCOMPARE(spy.at(0).at(0).value<Qt::MouseButton>(), Qt::LeftButton);
+    QCOMPARE(actions->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
+             QStringList{QStringLiteral("2")});
+    // A disabled choice cannot be pressed.
+    display.setEnabled(false);
+    QVERIFY(!actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(spy.size(), 1);
   }
 
   void takesNoFocusAndShowsTheButtonFace() {
