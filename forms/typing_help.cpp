@@ -23,7 +23,7 @@ namespace {
 
 // Where the group's caption starts, and the room left after it.
 constexpr int kCaptionLeft = 8;
-constexpr int kGap = 6;
+constexpr int kGap = 8;
 
 }  // namespace
 

@@ -95,6 +95,7 @@ class AccessibleRichText : public QAccessibleWidget, public QAccessibleTextInter
   // The character's box on the screen.
   QRect characterRect(int offset) const override {
     const QTextDocument* document = Display()->document();
+    document->documentLayout()->documentSize();  // laid out, even before a first paint
     const QTextBlock block = document->findBlock(offset);
     const QTextLayout* layout = block.isValid() ? block.layout() : nullptr;
     if (layout == nullptr || offset < 0 || offset >= characterCount()) return {};

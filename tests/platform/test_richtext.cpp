@@ -492,6 +492,18 @@ class TestRichText : public QObject {
     QCOMPARE(spy.size(), 1);
   }
 
+  // The characters' boxes are known before the display is first painted,
+  // also for a text small enough to need no fitting.
+  void characterBoxesBeforeAnyPaint() {
+    RichTextDisplay display;
+    display.resize(57, 33);
+    display.LoadRtf(BuildRtfDocument(torakuni::kGothic, "ka", kNoCharsetSelector, torakuni::kReadableHalfPoints));
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&display)->textInterface();
+    QVERIFY(!text->characterRect(0).isEmpty());
+    QVERIFY(text->characterRect(1).left() > text->characterRect(0).left());
+    QVERIFY(text->characterRect(2).isEmpty());  // past the end
+  }
+
   void takesNoFocusAndShowsTheButtonFace() {
     RichTextDisplay display;
     QCOMPARE(display.focusPolicy(), Qt::NoFocus);
