@@ -39,6 +39,11 @@ LocalDayNumber DaysFromCivil(int year, int month, int day) {
 
 }  // namespace
 
+bool AboutASeenKana(const RecordedAnswer& answer) {
+  return (answer.alphabet == kHiragana || answer.alphabet == kKatakana) &&
+         InGrid(answer.row, answer.col);
+}
+
 LocalDayNumber LocalDay(std::int64_t timeUtc) {
   const auto seconds = static_cast<std::time_t>(timeUtc);
   std::tm parts{};

@@ -32,6 +32,11 @@ struct RecordedAnswer {
   friend bool operator==(const RecordedAnswer&, const RecordedAnswer&) = default;
 };
 
+// An answer about a kana the learner saw: asked in hiragana or katakana, on a
+// cell of the grid. A question of an unknown alphabet shows no kana (its page
+// is drawn with commas): its answer says nothing of the learner.
+bool AboutASeenKana(const RecordedAnswer& answer);
+
 // The grid colours a kana by its latest five answers; "Erreurs" picks the
 // kana with a mistake among their latest three.
 inline constexpr std::size_t kTintWindow = 5;

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string_view>
 #include <utility>
@@ -28,6 +29,7 @@ constexpr std::uint8_t kStemPart = 2;
 constexpr std::uint8_t kNamePart = 3;
 constexpr std::uint8_t kExtensionPart = 4;
 constexpr std::uint8_t kCreateMode = 2;
+constexpr int kSymlinkHopLimit = 40;
 
 #ifdef _WIN32
 constexpr std::string_view kDelimiters = "/\\:";
@@ -168,6 +170,35 @@ std::string SystemErrorText(int error) {
     case EISDIR: return "c'est un répertoire";
     default: return "erreur système " + std::to_string(error);
   }
+}
+
+namespace {
+
+// A link in a sticky folder that anyone may write to is followed only when it
+// belongs to this user or to the folder's owner.
+bool MayFollowLink(const std::filesystem::path& link, const struct stat& linkInfo) {
+  struct stat folder {};
+  const std::filesystem::path parent = link.has_parent_path() ? link.parent_path() : ".";
+  if (::stat(parent.c_str(), &folder) != 0) return false;
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  return !shared || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folder.st_uid;
+}
+
+}  // namespace
+
+std::optional<std::string> FollowProtectedLinks(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path current = path;
+  for (int hop = 0; hop < kSymlinkHopLimit; ++hop) {
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+    if (!MayFollowLink(current, info)) return std::nullopt;
+    std::error_code error;
+    const fs::path target = fs::read_symlink(current, error);
+    if (error) break;
+    current = target.is_absolute() ? target : current.parent_path() / target;
+  }
+  return current.string();
 }
 
 int ReadFileStart(const std::string& path, std::size_t maxBytes, std::string& text) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,15 @@ std::string ReadablePath(std::string_view path);
 
 // What a system error number means, in French ("permission refusée").
 std::string SystemErrorText(int error);
+
+// The kernel's rule for protected symbolic links, applied wherever this
+// program resolves links itself (the settings file and the learning record):
+// in a sticky folder that anyone may write to (such as /tmp), a link is
+// followed only when it belongs to this user or to the folder's owner.
+// Follows the chain of links at `path` to the path it finally designates (a
+// path that is no link comes back as it is); nothing when a link of the chain
+// must not be followed.
+std::optional<std::string> FollowProtectedLinks(const std::string& path);
 
 // Reads at most maxBytes from the start of a file into text; 0, or the
 // system's error number when the file cannot be opened or read.

@@ -40,7 +40,6 @@ constexpr std::string_view kUserFileName = "torakuni.ini";
 constexpr std::string_view kInstalledMenuEntry = "share/applications/torakuni.desktop";
 constexpr mode_t kNewFileMode = 0644;
 constexpr mode_t kUserFolderMode = 0700;
-constexpr int kSymlinkHopLimit = 40;
 constexpr int kTemporaryNameAttempts = 100;
 
 #ifdef _WIN32
@@ -139,38 +138,22 @@ detail::SettingsSaveHooks DefaultHooks() {
   throw SettingsWriteError("Impossible d'écrire dans " + ReadablePath(path));
 }
 
-// The kernel's rule for protected symlinks, applied here because the links are
-// resolved by this code: in a sticky folder that anyone may write to, a link
-// is followed only when it belongs to the saving user or to the folder's owner.
-bool MayFollowLink(const fs::path& link, const struct stat& linkInfo) {
-  struct stat folder {};
-  if (::stat(link.parent_path().c_str(), &folder) != 0) return false;
-  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-  return !shared || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folder.st_uid;
-}
-
-// Follows a chain of symbolic links to the file that a save must replace;
-// raises the write error (naming shownPath) at a link that must not be followed.
-fs::path ResolveLinks(fs::path path, const std::string& shownPath) {
-  for (int hop = 0; hop < kSymlinkHopLimit; ++hop) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
-    if (!MayFollowLink(path, info)) RaiseWriteError(shownPath);
-    std::error_code error;
-    const fs::path target = fs::read_symlink(path, error);
-    if (error) break;
-    path = target.is_absolute() ? target : path.parent_path() / target;
-  }
-  return path;
+// Follows a chain of symbolic links to the file that a save must replace,
+// under the protected-links rule; raises the write error (naming shownPath) at
+// a link that must not be followed.
+fs::path ResolveLinks(const fs::path& path, const std::string& shownPath) {
+  const std::optional<std::string> target = FollowProtectedLinks(path.string());
+  if (!target) RaiseWriteError(shownPath);
+  return *target;
 }
 
 // The per-user folder, and its missing parents (~/.config may not exist yet),
-// are created on the first save, private to the user. False, once a box has
-// said why, when one of them cannot be created.
-bool CreateUserFolderIfMissing(const fs::path& file) {
+// are created on the first save, private to the user. The message that says
+// why one of them cannot be created, or nothing.
+std::optional<std::string> MakeUserFolder(const fs::path& file) {
   const fs::path folder = file.parent_path();
   std::error_code error;
-  if (folder.filename() != kUserFolderName) return true;
+  if (folder.filename() != kUserFolderName) return std::nullopt;
   std::vector<fs::path> missing;
   for (fs::path p = folder; p.has_relative_path() && !fs::exists(fs::symlink_status(p, error));
        p = p.parent_path()) {
@@ -178,12 +161,17 @@ bool CreateUserFolderIfMissing(const fs::path& file) {
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
     if (::mkdir(it->c_str(), kUserFolderMode) == 0 || errno == EEXIST) continue;
-    ShowErrorBox(std::string(kCaption), "Impossible de créer le répertoire " +
-                                            ReadablePath(it->native()) + " : " +
-                                            SystemErrorText(errno) + " !");
-    return false;
+    return "Impossible de créer le répertoire " + ReadablePath(it->native()) + " : " +
+           SystemErrorText(errno) + " !";
   }
-  return true;
+  return std::nullopt;
+}
+
+// As MakeUserFolder; false, once a box has said why, when it fails.
+bool CreateUserFolderIfMissing(const fs::path& file) {
+  const std::optional<std::string> problem = MakeUserFolder(file);
+  if (problem) ShowErrorBox(std::string(kCaption), *problem);
+  return !problem;
 }
 
 // Write-protected: no write bit for anyone (so even root is refused), or no
@@ -519,7 +507,9 @@ int SaveSettings(const std::string& path, const QuizSettings& settings, const Ka
   return kSaved;
 }
 
-void CreateUserFolderFor(const std::string& file) { CreateUserFolderIfMissing(fs::path(file)); }
+std::optional<std::string> CreateUserFolderFor(const std::string& file) {
+  return MakeUserFolder(fs::path(file));
+}
 
 std::string ResolveSettingsPath(const std::string& executablePath,
                                 const std::string& xdgConfigHome, const std::string& home) {

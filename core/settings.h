@@ -4,6 +4,7 @@
 // per selected cell.
 
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -60,8 +61,10 @@ int SaveSettings(const std::string& path, const QuizSettings& settings, const Ka
 
 // Creates the per-user folder that holds `file` (a folder named "torakuni")
 // with its missing parents, private to the user, as the first save does; a
-// file in any other folder changes nothing.
-void CreateUserFolderFor(const std::string& file);
+// file in any other folder changes nothing. Shows no box: returns the message
+// that says why a folder cannot be created ("Impossible de créer le
+// répertoire <folder> : <cause> !"), or nothing.
+std::optional<std::string> CreateUserFolderFor(const std::string& file);
 
 // Where the settings live: the file beside the executable (SettingsPathFor)
 // when it exists or when its folder is writable (portable use), unless the

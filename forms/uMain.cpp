@@ -91,7 +91,7 @@ TFrmMain::TFrmMain(const std::string& settingsPath, QWidget* parent)
   SetUpLook();
   ConnectHandlers();
   BuildKanaTable();
-  record_ = std::make_unique<AnswerRecorder>(RecordPathFor(settingsPath_));
+  OpenLearningRecord();
   Items.clear();
   Answers.clear();
   ResetDisplay();

@@ -102,8 +102,9 @@ class TFrmMain : public torakuni::KeyboardWindow<QWidget>, public Ui::FrmMain {
 
   // The learning record, in the file beside the settings file.
   torakuni::AnswerRecorder& LearningRecord() const { return *record_; }
-  // Shows the record's fault notice, if there is one, unless a timed exam's
-  // clock is running (it then waits for the window to go idle).
+  // Shows the record's fault notice, if there is one, when it disturbs
+  // nothing: not during a timed exam, not over the results dialog or any other
+  // modal window (it then tries again a little later).
   void TellRecordNotice();
 
  protected:
@@ -128,6 +129,8 @@ class TFrmMain : public torakuni::KeyboardWindow<QWidget>, public Ui::FrmMain {
   bool AnswerWithKey(const QKeyEvent& event);
   bool QuizHeld() const { return !Items.empty(); }
   torakuni::RandomSource& Random() const;
+  // Opens the learning record beside the settings file.
+  void OpenLearningRecord();
   // Keeps the answers of one marking in the learning record.
   void RecordAnswers(const std::vector<torakuni::RecordedAnswer>& answers);
   // The window is idle: the next marking belongs to a new quiz, and a fault

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 #include <limits>
 
 #include "core/file_routines.h"
@@ -17,6 +19,30 @@ const QString kOk = QStringLiteral("OK");
 ErrorBoxDisplay& InstalledDisplay() {
   static ErrorBoxDisplay display;
   return display;
+}
+
+ErrorBoxDisplay& InstalledNoticeDisplay() {
+  static ErrorBoxDisplay display;
+  return display;
+}
+
+// Puts a notice below its window (above when there is no room below), so
+// that it hides nothing of it; centred on the window when neither fits.
+void PlaceBeside(QWidget* notice, QWidget* parent) {
+  if (parent == nullptr) return;
+  constexpr int kGap = 8;
+  notice->adjustSize();
+  const QRect frame = parent->window()->frameGeometry();
+  const QScreen* screen = parent->window()->screen();
+  const QRect room = screen != nullptr ? screen->availableGeometry() : QRect();
+  const QSize size = notice->frameGeometry().size();
+  const int left = std::clamp(frame.center().x() - size.width() / 2, room.left(),
+                              std::max(room.left(), room.right() - size.width()));
+  if (frame.bottom() + kGap + size.height() <= room.bottom()) {
+    notice->move(left, frame.bottom() + kGap);
+  } else if (frame.top() - kGap - size.height() >= room.top()) {
+    notice->move(left, frame.top() - kGap - size.height());
+  }
 }
 
 // An error box with one "OK" button, modal to the whole application.
@@ -50,6 +76,27 @@ void ShowInformationDialog(QWidget* parent, const QString& message) {
   box.setWindowModality(Qt::ApplicationModal);
   box.button(QMessageBox::Ok)->setText(kOk);
   box.exec();
+}
+
+void ShowWarningNotice(QWidget* parent, const QString& caption, const QString& message) {
+  if (const ErrorBoxDisplay& display = InstalledNoticeDisplay()) {
+    display(parent, caption, message);
+    return;
+  }
+  auto* box = new QMessageBox(QMessageBox::Warning, caption, message, QMessageBox::Ok, parent);
+  box->setObjectName(QStringLiteral("WarningNotice"));
+  box->setWindowModality(Qt::NonModal);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setAttribute(Qt::WA_ShowWithoutActivating);
+  box->button(QMessageBox::Ok)->setText(kOk);
+  PlaceBeside(box, parent);
+  box->show();
+}
+
+ErrorBoxDisplay SetWarningNoticeDisplay(ErrorBoxDisplay display) {
+  ErrorBoxDisplay previous = std::move(InstalledNoticeDisplay());
+  InstalledNoticeDisplay() = std::move(display);
+  return previous;
 }
 
 ErrorBoxDisplay SetErrorBoxDisplay(ErrorBoxDisplay display) {

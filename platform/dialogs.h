@@ -28,6 +28,14 @@ using ErrorBoxDisplay =
 // Installs the display of error boxes; returns the previous one.
 ErrorBoxDisplay SetErrorBoxDisplay(ErrorBoxDisplay display);
 
+// A warning that takes nothing away from the window it is about: warning
+// icon, one "OK", not modal, and shown without taking the keyboard focus, so
+// that no line typed for a quiz ends up in it. Closes itself when dismissed.
+void ShowWarningNotice(QWidget* parent, const QString& caption, const QString& message);
+// What ShowWarningNotice goes through; empty: the real box. Tests put a
+// recorder there. Returns the previous one.
+ErrorBoxDisplay SetWarningNoticeDisplay(ErrorBoxDisplay display);
+
 // Raised by StrToInt: "'<text>' n'est pas une valeur entière correcte".
 class ConvertError : public std::runtime_error {
  public:

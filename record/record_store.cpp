@@ -1,14 +1,23 @@
 // SPDX-License-Identifier: MIT
 #include "record/record_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
+#include <thread>
 #include <utility>
+
+#include "core/file_routines.h"
 
 namespace torakuni {
 
@@ -51,25 +60,72 @@ END;
 PRAGMA user_version = 1;
 )sql";
 
-RecordFault FaultOf(int code) {
-  switch (code & 0xff) {
-    case SQLITE_CANTOPEN:
-      return RecordFault::kCannotOpen;
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
+constexpr mode_t kNewFileMode = 0644;
+
+// The schema objects of a Torakuni record: a database holding anything else
+// is another program's.
+constexpr const char* kOwnObjects[] = {"answers", "answers_by_kana", "kana_totals",
+                                       "answers_totals"};
+
+// The fault a system error number stands for.
+RecordFault FaultOfErrno(int error) {
+  switch (error) {
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return RecordFault::kNoSpace;
+    case EACCES:
+    case EPERM:
+      return RecordFault::kPermission;
+    case EROFS:
       return RecordFault::kReadOnly;
-    case SQLITE_FULL:
-      return RecordFault::kDiskFull;
+    case ENOENT:
+    case ENOTDIR:
+      return RecordFault::kMissingFolder;
+    case EISDIR:
+    case ENXIO:
+    case ENODEV:
+      return RecordFault::kNotRegular;
+    case ELOOP:
+      return RecordFault::kLinkRefused;
+    default:
+      return RecordFault::kOther;
+  }
+}
+
+// The fault of a SQLite result; the system's error number, when SQLite kept
+// one, says more than SQLite's own code about a file that cannot be opened
+// or written.
+RecordFault FaultOf(int code, int systemError) {
+  switch (code & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
       return RecordFault::kLocked;
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
       return RecordFault::kDamaged;
+    case SQLITE_FULL:
+      return RecordFault::kNoSpace;
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return RecordFault::kPermission;
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_IOERR: {
+      const RecordFault byErrno = FaultOfErrno(systemError);
+      if (byErrno != RecordFault::kOther) return byErrno;
+      if ((code & 0xff) == SQLITE_READONLY) return RecordFault::kPermission;
+      if (code == SQLITE_CANTOPEN_SYMLINK) return RecordFault::kLinkRefused;
+      return RecordFault::kOther;
+    }
     default:
       return RecordFault::kOther;
   }
+}
+
+[[noreturn]] void Refuse(RecordFault fault, int error, const std::string& what) {
+  throw RecordError(fault, error, what);
 }
 
 // Frees a statement when the scope ends.
@@ -83,17 +139,21 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-// A file that cannot be opened in a folder that exists but cannot be written
-// is a read-only place rather than a missing one.
-RecordFault RefineCannotOpen(RecordFault fault, const std::string& path) {
-  if (fault != RecordFault::kCannotOpen) return fault;
+std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-      ::access(folder.c_str(), W_OK) != 0)
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Why the file at `path` (or a new one there) cannot be written, or kOther.
+RecordFault WhyNotWritable(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  struct statvfs volume {};
+  if (::statvfs(folder.c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0)
     return RecordFault::kReadOnly;
-  return fault;
+  if ((Exists(path) && ::access(path.c_str(), W_OK) != 0) || ::access(folder.c_str(), W_OK) != 0)
+    return RecordFault::kPermission;
+  return RecordFault::kOther;
 }
 
 std::string Stamp(std::int64_t timeUtc) {
@@ -105,55 +165,219 @@ std::string Stamp(std::int64_t timeUtc) {
   return text;
 }
 
+// Holds a flock on a folder for as long as it lives. Every writer holds it
+// shared for one transaction; moving a damaged record aside holds it alone.
+class FolderLock {
+ public:
+  FolderLock(int folder, int kind) : folder_(folder) {
+    for (int tries = 0; tries < kTries; ++tries) {
+      if (::flock(folder_, kind | LOCK_NB) == 0) {
+        held_ = true;
+        return;
+      }
+      if (errno != EWOULDBLOCK && errno != EINTR) return;  // no flock here: go on without
+      std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
+    }
+    Refuse(RecordFault::kLocked, EWOULDBLOCK, "folder lock");
+  }
+  ~FolderLock() {
+    if (held_) ::flock(folder_, LOCK_UN);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  static constexpr int kTries = 200;
+  static constexpr int kPauseMs = 10;
+  int folder_;
+  bool held_ = false;
+};
+
+int OpenFolder(const std::string& path) {
+  return ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Whether a fresh connection finds the file at `path` damaged too.
+bool DamageConfirmed(const std::string& path) {
+  sqlite3* db = nullptr;
+  bool damaged = false;
+  int code =
+      sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr);
+  if (code == SQLITE_OK) {
+    sqlite3_busy_timeout(db, RecordStore::kBusyTimeoutMs);
+    sqlite3_stmt* check = nullptr;
+    code = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+    if (code == SQLITE_OK) {
+      code = sqlite3_step(check);
+      if (code == SQLITE_ROW) {
+        const auto* result = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+        damaged = result == nullptr || std::string(result) != "ok";
+      }
+    }
+    sqlite3_finalize(check);
+  }
+  const int extended = db != nullptr ? sqlite3_extended_errcode(db) : code;
+  if (!damaged && (code & 0xff) != SQLITE_OK && (code & 0xff) != SQLITE_ROW)
+    damaged = FaultOf(extended, 0) == RecordFault::kDamaged;
+  sqlite3_close_v2(db);
+  return damaged;
+}
+
 }  // namespace
 
-RecordStore::RecordStore(std::string path) : path_(std::move(path)) {
-  const int opened =
-      sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (opened != SQLITE_OK) {
-    const int code = db_ != nullptr ? sqlite3_extended_errcode(db_) : opened;
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
-    throw RecordError(RefineCannotOpen(FaultOf(code), path_), code,
-                      std::string("open: ") + sqlite3_errstr(code));
-  }
+std::optional<FileIdentity> IdentityAt(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino};
+}
+
+std::string RecordStore::Locate(const std::string& path) {
+  std::optional<std::string> resolved = FollowProtectedLinks(path);
+  if (!resolved) Refuse(RecordFault::kLinkRefused, EACCES, "link not followed");
+  return std::move(*resolved);
+}
+
+RecordStore::RecordStore(const std::string& path, Opening opening) : path_(Locate(path)) {
   try {
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    {
-      // The write-ahead journal lets readers and one writer work at once, and
-      // a program killed at any moment leaves the last committed state.
-      Statement wal{Prepare("PRAGMA journal_mode = WAL")};
-      const int step = sqlite3_step(wal.handle);
-      if (step != SQLITE_ROW) Fail(step, "journal");
-      const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(wal.handle, 0));
-      if (mode == nullptr || std::string(mode) != "wal")
-        throw RecordError(RecordFault::kReadOnly, SQLITE_READONLY, "journal: not WAL");
-    }
-    Execute("PRAGMA synchronous = NORMAL");
-    CreateTables();
-    insert_ = Prepare(
-        "INSERT INTO answers (answered_at, kana_row, kana_col, alphabet, direction, mode, "
-        "given, correct) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+    Open(opening);
   } catch (...) {
-    sqlite3_finalize(insert_);
-    sqlite3_close_v2(db_);
+    CloseAll();
     throw;
   }
 }
 
-RecordStore::~RecordStore() {
+RecordStore::~RecordStore() { CloseAll(); }
+
+void RecordStore::CloseAll() {
   sqlite3_finalize(insert_);
+  insert_ = nullptr;
   sqlite3_close_v2(db_);
+  db_ = nullptr;
+  if (folder_ >= 0) ::close(folder_);
+  folder_ = -1;
 }
 
-void RecordStore::SetBusyTimeout(int ms) { sqlite3_busy_timeout(db_, ms); }
+void RecordStore::Open(Opening opening) {
+  struct stat before {};
+  const bool existed = ::lstat(path_.c_str(), &before) == 0;
+  // Reading makes nothing: no file, no folder, no fault.
+  if (!existed && opening == Opening::kExisting) Refuse(RecordFault::kAbsent, ENOENT, "absent");
+  struct stat folder {};
+  if (::stat(FolderOf(path_).c_str(), &folder) != 0)
+    Refuse(FaultOfErrno(errno) == RecordFault::kOther ? RecordFault::kMissingFolder
+                                                      : FaultOfErrno(errno),
+           errno, "folder");
+  if (!S_ISDIR(folder.st_mode)) Refuse(RecordFault::kMissingFolder, ENOTDIR, "folder");
+  if (existed && !S_ISREG(before.st_mode))
+    Refuse(S_ISLNK(before.st_mode) ? RecordFault::kLinkRefused : RecordFault::kNotRegular, 0,
+           "not a regular file");
+  if (!existed) {
+    // Made here rather than by SQLite: a regular file or nothing (O_EXCL,
+    // O_NOFOLLOW), and the system's own reason when it cannot be made.
+    const int made =
+        ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
+    if (made < 0 && errno != EEXIST) {
+      const RecordFault why = FaultOfErrno(errno);
+      Refuse(why == RecordFault::kOther ? RecordFault::kOther : why, errno, "create");
+    }
+    if (made >= 0) ::close(made);
+    if (::lstat(path_.c_str(), &before) != 0 || !S_ISREG(before.st_mode))
+      Refuse(RecordFault::kNotRegular, 0, "not a regular file");
+  }
+  folder_ = OpenFolder(path_);
+
+  // NOFOLLOW: a link put at the name since the check is refused, not followed.
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW;
+  const int opened = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
+  if (opened != SQLITE_OK) Fail(opened, "open");
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  // The file now at the name is the regular file that was checked or made.
+  struct stat after {};
+  if (::lstat(path_.c_str(), &after) != 0 || !S_ISREG(after.st_mode) ||
+      after.st_dev != before.st_dev || after.st_ino != before.st_ino)
+    Refuse(RecordFault::kNotRegular, 0, "the file changed while it was opened");
+  identity_ = FileIdentity{after.st_dev, after.st_ino};
+
+  RefuseForeign();
+  {
+    // The write-ahead journal lets readers and one writer work at once, and
+    // a program killed at any moment leaves the last committed state.
+    Statement wal{Prepare("PRAGMA journal_mode = WAL")};
+    const int step = sqlite3_step(wal.handle);
+    if (step != SQLITE_ROW) Fail(step, "journal");
+    const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(wal.handle, 0));
+    if (mode == nullptr || std::string(mode) != "wal")
+      Refuse(WhyNotWritable(path_) == RecordFault::kOther ? RecordFault::kPermission
+                                                          : WhyNotWritable(path_),
+             SQLITE_READONLY, "journal: not WAL");
+  }
+  Execute("PRAGMA synchronous = NORMAL");
+  CreateTables();
+  insert_ = Prepare(
+      "INSERT INTO answers (answered_at, kana_row, kana_col, alphabet, direction, mode, "
+      "given, correct) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+  ChangedElsewhere();  // the first reading of the version
+}
+
+// A file with tables of its own, or with ours but not written by this
+// program (no schema version), is another program's: it is left as it is.
+void RecordStore::RefuseForeign() {
+  int version = 0;
+  {
+    Statement read{Prepare("PRAGMA user_version")};
+    const int step = sqlite3_step(read.handle);
+    if (step != SQLITE_ROW) Fail(step, "version");
+    version = sqlite3_column_int(read.handle, 0);
+  }
+  Statement objects{Prepare("SELECT name FROM sqlite_master")};
+  bool any = false;
+  int step = SQLITE_ROW;
+  while ((step = sqlite3_step(objects.handle)) == SQLITE_ROW) {
+    any = true;
+    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(objects.handle, 0));
+    const bool own =
+        name != nullptr && std::any_of(std::begin(kOwnObjects), std::end(kOwnObjects),
+                                       [name](const char* o) { return std::string(o) == name; });
+    if (!own) Refuse(RecordFault::kForeign, 0, "foreign table");
+  }
+  if (step != SQLITE_DONE) Fail(step, "schema");
+  if ((any && version == 0) || version > kSchemaVersion || version < 0)
+    Refuse(RecordFault::kForeign, 0, "foreign version");
+}
+
+void RecordStore::Abandon() {
+  if (db_ != nullptr) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
+bool RecordStore::ChangedElsewhere() {
+  Statement read{Prepare("PRAGMA data_version")};
+  const int step = sqlite3_step(read.handle);
+  if (step != SQLITE_ROW) Fail(step, "data version");
+  const std::int64_t version = sqlite3_column_int64(read.handle, 0);
+  const bool changed = dataVersion_ >= 0 && version != dataVersion_;
+  dataVersion_ = version;
+  return changed;
+}
 
 void RecordStore::Fail(int code, const char* doing) const {
   const int extended = db_ != nullptr && code != SQLITE_DONE ? sqlite3_extended_errcode(db_) : code;
   const char* message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
-  throw RecordError(RefineCannotOpen(FaultOf(extended), path_), extended,
-                    std::string(doing) + ": " + message);
+  const int systemError = db_ != nullptr ? sqlite3_system_errno(db_) : 0;
+  RecordFault fault = FaultOf(extended, systemError);
+  const int primary = extended & 0xff;
+  if ((primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_IOERR) &&
+      fault != RecordFault::kNoSpace) {
+    // SQLite opened it read-only, kept no reason, or tripped on a journal
+    // file that is not there: the file system says why.
+    const RecordFault why = WhyNotWritable(path_);
+    if (why != RecordFault::kOther) {
+      fault = why;
+    } else if (fault == RecordFault::kMissingFolder) {
+      fault = RecordFault::kOther;  // its folder was there when it was opened
+    }
+  }
+  throw RecordError(fault, extended, std::string(doing) + ": " + message);
 }
 
 void RecordStore::Execute(const char* sql) {
@@ -187,6 +411,11 @@ void RecordStore::CreateTables() {
 
 void RecordStore::Append(const std::vector<RecordedAnswer>& answers) {
   if (answers.empty()) return;
+  // Another instance moves a damaged record aside only under this lock held
+  // alone: while it is held shared, the name keeps designating this file.
+  const FolderLock shared(folder_, LOCK_SH);
+  if (IdentityAt(path_) != std::optional<FileIdentity>(identity_))
+    Refuse(RecordFault::kReplaced, 0, "the record was moved or replaced");
   // The write lock first, so that a wait for another program happens here.
   Execute("BEGIN IMMEDIATE");
   try {
@@ -297,22 +526,30 @@ std::vector<RecordedAnswer> RecordStore::AllAnswers() {
   return answers;
 }
 
-std::string MoveRecordAside(const std::string& path, std::int64_t timeUtc) {
-  const std::string base = path + ".endommage-" + Stamp(timeUtc);
+std::optional<std::string> MoveRecordAside(const std::string& resolvedPath, FileIdentity found,
+                                           std::int64_t timeUtc) {
+  const int folder = OpenFolder(resolvedPath);
+  if (folder < 0) Refuse(FaultOfErrno(errno), errno, "folder");
+  struct CloseFolder {
+    int handle;
+    ~CloseFolder() { ::close(handle); }
+  } closeFolder{folder};
+  const FolderLock alone(folder, LOCK_EX);
+  // Another instance may have moved it already and started a new record: a
+  // healthy file must never take the damaged one's way.
+  if (IdentityAt(resolvedPath) != std::optional<FileIdentity>(found)) return std::nullopt;
+  if (!DamageConfirmed(resolvedPath)) return std::nullopt;
+
+  const std::string base = resolvedPath + ".endommage-" + Stamp(timeUtc);
   std::string aside = base;
   for (int n = 2; Exists(aside) || Exists(aside + "-wal") || Exists(aside + "-shm"); ++n)
     aside = base + "-" + std::to_string(n);
   // The journal files go along: left behind they would be read into the new record.
   for (const char* suffix : {"", "-wal", "-shm"}) {
-    const std::string from = path + suffix;
+    const std::string from = resolvedPath + suffix;
     if (!Exists(from)) continue;
-    if (std::rename(from.c_str(), (aside + suffix).c_str()) != 0) {
-      const int error = errno;
-      const RecordFault fault = error == EACCES || error == EPERM || error == EROFS
-                                    ? RecordFault::kReadOnly
-                                    : RecordFault::kOther;
-      throw RecordError(fault, error, "rename " + from);
-    }
+    if (std::rename(from.c_str(), (aside + suffix).c_str()) != 0)
+      Refuse(FaultOfErrno(errno), errno, "rename " + from);
   }
   return aside;
 }

@@ -2,9 +2,21 @@
 #pragma once
 // The learning record on disk: one SQLite database holding every answer, one
 // row per question, and per kana the running totals that the selection grid
-// shows. Two programs may write to it at once.
+// shows. Two programs may write to it at once. Everything here may wait on
+// the file: only the record's writer thread calls it (and tests, and tools).
+//
+// Which file is opened: the path's links are followed under the protected-
+// links rule (FollowProtectedLinks), and SQLite is handed the path they lead
+// to with SQLITE_OPEN_NOFOLLOW, so that a link put there after the check is
+// refused rather than followed. Only a regular file (or a missing one, then
+// created) is opened, and the file found at the name after the opening must be
+// the one checked before it. A database whose tables are not a Torakuni
+// record's is never written to.
+
+#include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,13 +28,20 @@ struct sqlite3_stmt;
 
 namespace torakuni {
 
-// What kept the record from being read or written.
+// What kept the record from being read or written, each with its own words
+// in the learner's notice.
 enum class RecordFault {
-  kCannotOpen,  // the file cannot be opened or created (missing folder, not a file)
-  kReadOnly,    // the file or its folder cannot be written
-  kDiskFull,
-  kLocked,   // another program held it for longer than the wait
-  kDamaged,  // not a database, or a damaged one
+  kMissingFolder,  // the folder that should hold it does not exist
+  kNoSpace,        // the disk is full, or has no free inode
+  kPermission,     // the file or its folder refuses this user
+  kReadOnly,       // on a file system mounted read-only
+  kNotRegular,     // a directory, a device, a FIFO or a socket
+  kForeign,        // a database, but not a Torakuni record
+  kLinkRefused,    // a link another user put in a shared folder
+  kLocked,         // another program held it for longer than the wait
+  kDamaged,        // not a database, or a damaged one
+  kReplaced,       // the file at the name is no longer the one opened
+  kAbsent,         // no file yet (only when asked not to create one)
   kOther,
 };
 
@@ -38,54 +57,88 @@ class RecordError : public std::runtime_error {
   int code_;
 };
 
+// Which file a name designates: its device and inode.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of the file at `path` itself (a link is not followed); nothing
+// when there is none.
+std::optional<FileIdentity> IdentityAt(const std::string& path);
+
 class RecordStore {
  public:
   // How long a write waits for another program that holds the record (each
   // holds it for well under a millisecond per marking); longer is a fault,
-  // so that a quiz never freezes for long.
+  // and the writer tries again later.
   static constexpr int kBusyTimeoutMs = 500;
-  // The wait once a write has found the record held too long.
-  static constexpr int kShortBusyTimeoutMs = 50;
 
-  // Opens the record, creating the file and its tables when missing; throws
-  // RecordError.
-  explicit RecordStore(std::string path);
+  enum class Opening { kCreate, kExisting };
+
+  // Opens the record, creating the file and its tables when missing (with
+  // kExisting a missing file is the fault kAbsent); throws RecordError.
+  explicit RecordStore(const std::string& path, Opening opening = Opening::kCreate);
   ~RecordStore();
   RecordStore(const RecordStore&) = delete;
   RecordStore& operator=(const RecordStore&) = delete;
 
+  // The path SQLite was given: `path` with its links followed under the
+  // protected-links rule; throws RecordError (kLinkRefused).
+  static std::string Locate(const std::string& path);
+
   // Adds the answers of one marking, all or none, in one transaction; throws
-  // RecordError.
+  // RecordError. Before it writes, it checks (under a lock that another
+  // instance moving the record aside takes too) that the name still
+  // designates the file that was opened, or throws kReplaced.
   void Append(const std::vector<RecordedAnswer>& answers);
 
   // Every kana's totals and latest answers, read as of one moment; throws
   // RecordError.
   HistoryGrid LoadHistory();
 
+  // Whether another connection has written since the last call (or since
+  // the opening); throws RecordError.
+  bool ChangedElsewhere();
+
   // Every answer, in the order it was recorded; throws RecordError.
   std::vector<RecordedAnswer> AllAnswers();
 
-  const std::string& Path() const { return path_; }
+  // The file is left behind (moved aside, or replaced at its name): closing
+  // must not write into it what its journal holds.
+  void Abandon();
 
-  // How long the next operations wait for another program's lock.
-  void SetBusyTimeout(int ms);
+  const std::string& ResolvedPath() const { return path_; }
+  FileIdentity Identity() const { return identity_; }
 
  private:
+  void Open(Opening opening);
+  void RefuseForeign();
   void Execute(const char* sql);
   [[noreturn]] void Fail(int code, const char* doing) const;
   sqlite3_stmt* Prepare(const char* sql);
   void CreateTables();
+  void CloseAll();
   void LoadDaysAndSlips(HistoryGrid& grid);
 
-  std::string path_;
+  std::string path_;  // the resolved path
+  FileIdentity identity_;
+  int folder_ = -1;  // the folder, open for its lock
   sqlite3* db_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
+  std::int64_t dataVersion_ = -1;
 };
 
-// Moves a damaged record aside, with its journal files, under its name
-// followed by ".endommage-" and the UTC time (and "-2", "-3"... should that
-// name be taken), so that a new record can start; nothing is deleted.
-// Returns the new name of the record; throws RecordError when it cannot.
-std::string MoveRecordAside(const std::string& path, std::int64_t timeUtc);
+// Moves the damaged record at `resolvedPath` aside, with its journal files,
+// under its name followed by ".endommage-" and the UTC time (and "-2",
+// "-3"... should that name be taken), so that a new record can start; nothing
+// is deleted. Only the file that was found damaged moves: under a lock on its
+// folder that keeps another instance from doing the same at once, the name
+// must still designate `found`, and a fresh opening must confirm the damage.
+// Returns the new name, or nothing when the file at the name was left where
+// it is (another file now, or not damaged); throws RecordError when it cannot.
+std::optional<std::string> MoveRecordAside(const std::string& resolvedPath, FileIdentity found,
+                                           std::int64_t timeUtc);
 
 }  // namespace torakuni

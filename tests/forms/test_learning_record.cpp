@@ -3,6 +3,7 @@
 // selection grid shows them, "&Erreurs" selects the kana missed lately, and a
 // record that cannot be written changes nothing in a quiz.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDate>
 #include <QDateTime>
@@ -26,6 +27,7 @@
 #include "forms/table.h"
 #include "forms/uMain.h"
 #include "platform/application.h"
+#include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/richtext.h"
 #include "record/answer_recorder.h"
@@ -75,20 +77,32 @@ struct Expected {
   bool right;
 };
 
-// Error boxes shown through the program's seam while the test runs.
+// The record's notices (and any error box) shown while the test runs, with
+// the modal window that was up at that moment.
 class BoxRecorder {
  public:
   BoxRecorder() {
     previous_ =
         torakuni::SetErrorBoxHandler([this](const std::string& caption, const std::string& text) {
-          boxes.emplace_back(caption, text);
+          errors.emplace_back(caption, text);
+        });
+    previousNotice_ = torakuni::SetWarningNoticeDisplay(
+        [this](QWidget*, const QString& caption, const QString& text) {
+          boxes.emplace_back(caption.toStdString(), text.toStdString());
+          shownOver.push_back(QApplication::activeModalWidget());
         });
   }
-  ~BoxRecorder() { torakuni::SetErrorBoxHandler(previous_); }
-  std::vector<std::pair<std::string, std::string>> boxes;
+  ~BoxRecorder() {
+    torakuni::SetErrorBoxHandler(previous_);
+    torakuni::SetWarningNoticeDisplay(previousNotice_);
+  }
+  std::vector<std::pair<std::string, std::string>> boxes;   // notices
+  std::vector<std::pair<std::string, std::string>> errors;  // error boxes
+  std::vector<QWidget*> shownOver;
 
  private:
   torakuni::ErrorBoxHandler previous_;
+  torakuni::ErrorBoxDisplay previousNotice_;
 };
 
 RecordedAnswer Seeded(int row, int col, bool right, std::int64_t time,
@@ -146,6 +160,7 @@ class LearningRecordTest : public QObject {
   std::string RecordPath() const { return torakuni::RecordPathFor(temp_->path()); }
 
   std::vector<RecordedAnswer> Recorded() const {
+    main_->LearningRecord().Settle();
     if (!std::filesystem::exists(RecordPath())) return {};
     return torakuni::RecordStore(RecordPath()).AllAnswers();
   }
@@ -206,12 +221,27 @@ class LearningRecordTest : public QObject {
     }
   }
 
+  // An earlier run's answers; the window starts anew on them, as the
+  // program reads the record once, when it starts.
   void Seed(const std::vector<RecordedAnswer>& answers) {
-    torakuni::RecordStore store(RecordPath());
-    store.Append(answers);
+    FrmMain = nullptr;
+    main_.reset();
+    torakuni::RecordStore(RecordPath()).Append(answers);
+    main_ = std::make_unique<TFrmMain>(temp_->path());
+    FrmMain = main_.get();
+    main_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+    QVERIFY(main_->LearningRecord().Settle());
   }
 
   std::unique_ptr<FixedRandom> random_;
+
+  // Once the window has read the record at its start, a directory takes the
+  // record's place: it cannot be a database, and the next marking meets it.
+  void BreakTheRecord() {
+    QVERIFY(main_->LearningRecord().Settle());
+    QVERIFY(std::filesystem::create_directory(RecordPath()));
+  }
 
  private slots:
   void init() {
@@ -306,11 +336,13 @@ class LearningRecordTest : public QObject {
       Run run;
       temp_ = std::make_unique<TempSettings>();
       if (!temp_->write(SettingsText(Setup{}))) return run;
-      if (broken) std::filesystem::create_directory(RecordPath());  // cannot be a database
       main_ = std::make_unique<TFrmMain>(temp_->path());
       FrmMain = main_.get();
       main_->show();
       BoxRecorder boxes;
+      // Broken once the program has started: the fault is met by the quiz's markings.
+      main_->LearningRecord().Settle();
+      if (broken) std::filesystem::create_directory(RecordPath());  // cannot be a database
       random_ = std::make_unique<FixedRandom>();
       main_->SetRandomSource(random_.get());
       Configure(*main_,
@@ -330,7 +362,11 @@ class LearningRecordTest : public QObject {
       const auto watcher = ReadResults(run.results);
       for (int t = 0; t < 21; ++t) main_->TimExamTimer();  // the clock marks the last page
       run.correct = main_->Correct;
-      QCoreApplication::processEvents();
+      main_->LearningRecord().Settle();
+      // The notice comes once the results dialog is closed, when it comes.
+      const bool told =
+          QTest::qWaitFor([&boxes] { return !boxes.boxes.empty(); }, broken ? 5000 : 1000);
+      if (told != broken) return run;
       run.boxes = boxes.boxes;
       QFile file(QString::fromStdString(temp_->path()));
       if (file.open(QIODevice::ReadOnly)) run.settings = file.readAll();
@@ -361,11 +397,79 @@ class LearningRecordTest : public QObject {
     QCOMPARE(bad.boxes.size(), std::size_t{1});     // once, when the quiz is over
     const QString notice = Q(bad.boxes[0].second);
     QVERIFY2(notice.contains(Q(RecordPath())), qPrintable(notice));
-    QVERIFY2(notice.contains(QStringLiteral("ni ouvert ni créé")), qPrintable(notice));
+    QVERIFY2(notice.contains(QStringLiteral("pas un fichier ordinaire")), qPrintable(notice));
     QVERIFY(std::filesystem::is_directory(RecordPath()));
     // The answers of the run wait in memory: the grid still shows them.
     QVERIFY(good.missTinted);
     QVERIFY(bad.missTinted);
+  }
+
+  // The fault found by the marking that ends an exam is told after the
+  // results dialog closes, never over it.
+  void noticeWaitsForTheResultsDialog() {
+    BoxRecorder boxes;
+    BreakTheRecord();
+    Start(torakuni::kHiragana, torakuni::kKanaToRoumaji, torakuni::kExamMode, 2, FirstKana(2));
+    bool resultsSeen = false, toldOverResults = true;
+    ModalWatcher watcher([&](QWidget* w) {
+      auto* dialog = qobject_cast<TFrmResults*>(w);
+      if (dialog == nullptr) {
+        w->close();
+        return;
+      }
+      resultsSeen = true;
+      main_->LearningRecord().Settle();
+      QTest::qWait(1200);  // the fault is known; the window keeps it for later
+      toldOverResults = !boxes.boxes.empty() || !boxes.errors.empty();
+      dialog->BtnClose->click();
+    });
+    TypeAndEnter(RoumajiOf(*main_, 0) + " " + RoumajiOf(*main_, 1));
+    QVERIFY(resultsSeen);
+    QVERIFY(!toldOverResults);
+    QTRY_COMPARE(boxes.boxes.size(), std::size_t{1});
+    QCOMPARE(boxes.shownOver[0], nullptr);
+    QVERIFY(boxes.errors.empty());
+  }
+
+  // The notice is a warning beside the window: not modal, and the keys typed
+  // for the quiz still go to the quiz.
+  void noticeIsAWarningThatLeavesTheKeyboardToTheQuiz() {
+    BreakTheRecord();
+    Start(torakuni::kHiragana, torakuni::kKanaToRoumaji, torakuni::kFreeMode, 2, FirstKana(4));
+    main_->activateWindow();
+    main_->EdSaisie->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), main_->EdSaisie);
+    TypeAndEnter("x y");
+    QWidget* const focused = QApplication::focusWidget();
+    QMessageBox* notice = nullptr;
+    QTRY_VERIFY((notice = main_->findChild<QMessageBox*>(QStringLiteral("WarningNotice"))) !=
+                    nullptr &&
+                notice->isVisible());
+    QCOMPARE(notice->icon(), QMessageBox::Warning);
+    QVERIFY(!notice->isModal());
+    QVERIFY(notice->text().contains(Q(RecordPath())));
+    QVERIFY(notice->testAttribute(Qt::WA_ShowWithoutActivating));
+    if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {
+      // (The offscreen platform activates every window it shows.)
+      QCOMPARE(QApplication::activeWindow(), main_.get());
+      QCOMPARE(QApplication::focusWidget(), focused);
+      main_->EdSaisie->clear();
+      main_->EdSaisie->setFocus();
+      QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ka"));
+      QCOMPARE(main_->EdSaisie->text(), QStringLiteral("ka"));
+    }
+    notice->close();
+  }
+
+  // A hand-edited unknown alphabet draws pages of commas: no kana was seen,
+  // so nothing is recorded.
+  void answersAboutNoKanaShownAreNotRecorded() {
+    Start(99, torakuni::kKanaToRoumaji, torakuni::kFreeMode, 2, FirstKana(2));
+    QVERIFY(!main_->Items.empty());
+    QCOMPARE(main_->Items[0].alphabet, 99);
+    TypeAndEnter("a i");
+    QVERIFY(Recorded().empty());
+    QVERIFY(!std::filesystem::exists(RecordPath()));
   }
 
   void gridTintAndToolTipShowTheRecord() {

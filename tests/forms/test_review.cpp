@@ -107,9 +107,17 @@ class ReviewTest : public QObject {
   std::unique_ptr<TFrmMain> main_;
 
   std::string RecordPath() const { return torakuni::RecordPathFor(temp_->path()); }
+  // An earlier run's answers; the window starts anew on them, as the
+  // program reads the record once, when it starts.
   void Seed(const std::vector<RecordedAnswer>& answers) {
-    torakuni::RecordStore store(RecordPath());
-    store.Append(answers);
+    FrmMain = nullptr;
+    main_.reset();
+    torakuni::RecordStore(RecordPath()).Append(answers);
+    main_ = std::make_unique<TFrmMain>(temp_->path());
+    FrmMain = main_.get();
+    main_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+    QVERIFY(main_->LearningRecord().Settle());
   }
   void Select(const Cells& cells) {
     for (int row = 0; row < torakuni::kRows; ++row)

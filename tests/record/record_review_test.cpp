@@ -66,6 +66,7 @@ TEST_F(RecordReviewTest, DaysAndSlipsReadBackAsFolded) {
   EXPECT_GT(tsu.days.size(), 5u);
   // And the recorder gives the same grid, with answers waiting in memory folded after.
   AnswerRecorder recorder(RecordPath());
+  ASSERT_TRUE(recorder.Settle());
   EXPECT_EQ(recorder.History(), read);
 }
 

@@ -21,85 +21,15 @@
 
 #include "record/answer_recorder.h"
 #include "tests/core/temp_folder.h"
+#include "tests/record/record_support.h"
 
 namespace torakuni {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace torakuni::testing;
 
-RecordedAnswer Answer(int row, int col, bool right, std::int64_t time = 1'765'000'000,
-                      std::string given = "ka") {
-  RecordedAnswer a;
-  a.timeUtc = time;
-  a.row = static_cast<std::uint8_t>(row);
-  a.col = static_cast<std::uint8_t>(col);
-  a.alphabet = kKatakana;
-  a.sens = kKanaToRoumaji;
-  a.mode = kExamMode;
-  a.given = std::move(given);
-  a.right = right;
-  return a;
-}
-
-// Answers on random kana cells.
-std::vector<RecordedAnswer> RandomAnswers(std::size_t count, unsigned seed) {
-  std::mt19937 engine(seed);
-  std::vector<RecordedAnswer> answers;
-  for (std::size_t i = 0; i < count; ++i) {
-    answers.push_back(Answer(static_cast<int>(engine() % 16), static_cast<int>(engine() % 8),
-                             engine() % 3 != 0, 1'765'000'000 + static_cast<std::int64_t>(i),
-                             i % 7 == 0 ? "" : "x" + std::to_string(i % 5)));
-  }
-  return answers;
-}
-
-// One column of a query's rows, joined by "|", read through a connection of
-// its own.
-std::string Query(const std::string& path, const std::string& sql, int column = 0) {
-  sqlite3* db = nullptr;
-  std::string result = "<error>";
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
-      result.clear();
-      while (sqlite3_step(statement) == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-        result += (result.empty() ? "" : "|") + std::string(text != nullptr ? text : "<null>");
-      }
-    }
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close_v2(db);
-  return result;
-}
-
-// Runs `child` in a child process and returns its exit status (-1 if killed).
-template <class Child>
-int InChild(Child&& child) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    int status = 1;
-    try {
-      status = child();
-    } catch (...) {
-      status = 2;
-    }
-    ::_exit(status);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// In a child, gives up root for an unprivileged user, so that permission
-// bits hold as they do for a learner.
-constexpr int kCannotDropRoot = 77;
-bool DropRoot() {
-  if (::geteuid() != 0) return true;
-  return ::setgid(65534) == 0 && ::setuid(65534) == 0;
-}
-
-class RecordStoreTest : public testing::TempFolderTest {
+class RecordStoreTest : public torakuni::testing::TempFolderTest {
  protected:
   std::string RecordPath() const { return Path("torakuni.sqlite"); }
 };
@@ -130,25 +60,46 @@ TEST_F(RecordStoreTest, AnswersWrittenAreReadBackAndSummedPerKana) {
             std::string::npos);
 }
 
+// Two programs write at once: each starts only when both are ready, and a
+// write that finds the other holding the record tries again, as the writer
+// thread does; so nothing depends on how fast the machine is.
 TEST_F(RecordStoreTest, TwoProgramsWritingAtOnceLoseNothing) {
   constexpr int kEvents = 150;
   constexpr int kRowsPerEvent = 3;
   { RecordStore created(RecordPath()); }  // created before, as by an earlier run
-  const auto writer = [this](unsigned seed) {
-    return [this, seed] {
+  Signal ready, go;
+  const auto writer = [&](unsigned seed) {
+    return [&, seed] {
       RecordStore store(RecordPath());
-      for (int e = 0; e < kEvents; ++e)
-        store.Append(RandomAnswers(kRowsPerEvent, seed + static_cast<unsigned>(e)));
+      ready.Send();
+      if (go.Wait() == '\0') return 3;
+      for (int e = 0; e < kEvents; ++e) {
+        const auto answers = RandomAnswers(kRowsPerEvent, seed + static_cast<unsigned>(e));
+        for (;;) {
+          try {
+            store.Append(answers);
+            break;
+          } catch (const RecordError& error) {
+            if (error.fault() != RecordFault::kLocked) return 4;
+          }
+        }
+      }
       return 0;
     };
   };
   const pid_t a = ::fork();
   if (a == 0) ::_exit(InChild(writer(1)));
-  const int statusB = InChild(writer(100000));
-  int statusA = 0;
-  ::waitpid(a, &statusA, 0);
-  EXPECT_EQ(statusB, 0);
-  EXPECT_TRUE(WIFEXITED(statusA) && WEXITSTATUS(statusA) == 0);
+  const pid_t b = ::fork();
+  if (b == 0) ::_exit(InChild(writer(100000)));
+  ASSERT_EQ(ready.Wait(), 'y');
+  ASSERT_EQ(ready.Wait(), 'y');
+  go.Send();
+  go.Send();
+  for (const pid_t child : {a, b}) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
 
   RecordStore store(RecordPath());
   const std::vector<RecordedAnswer> all = store.AllAnswers();
@@ -173,27 +124,39 @@ TEST_F(RecordStoreTest, AWriterHeldTooLongIsALockFault) {
   EXPECT_EQ(store.AllAnswers().size(), 1u);
 }
 
+// Each child says when its first transaction is in and is killed some time
+// later, in the middle of another: the kill is the test's, never an abort
+// or an early exit of the child (both of which the status tells apart).
 TEST_F(RecordStoreTest, AChildKilledMidWriteLeavesAWholeReadableRecord) {
   constexpr std::size_t kBatch = 4000;  // one transaction takes some milliseconds
   const std::vector<RecordedAnswer> batch = RandomAnswers(kBatch, 3);
   RecordStore(RecordPath()).Append(batch);
   std::mt19937 engine(11);
   for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    Signal writing;
     const pid_t pid = ::fork();
     if (pid == 0) {
-      RecordStore store(RecordPath());
-      for (;;) store.Append(batch);
+      try {
+        RecordStore store(RecordPath());
+        store.Append(batch);
+        writing.Send();
+        for (;;) store.Append(batch);
+      } catch (...) {
+        ::_exit(3);
+      }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20 + engine() % 60u));
+    ASSERT_EQ(writing.Wait(), 'y') << "the child failed before its first write";
+    std::this_thread::sleep_for(std::chrono::milliseconds(engine() % 40u));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
   }
   EXPECT_EQ(Query(RecordPath(), "PRAGMA integrity_check"), "ok");
   RecordStore store(RecordPath());
   const std::vector<RecordedAnswer> all = store.AllAnswers();
-  EXPECT_GE(all.size(), kBatch);
+  EXPECT_GE(all.size(), 13 * kBatch);
   EXPECT_EQ(all.size() % kBatch, 0u) << "a transaction was kept half-way";
   EXPECT_EQ(store.LoadHistory(), FoldAnswers(all));
   store.Append({Answer(3, 3, false)});
@@ -228,6 +191,7 @@ TEST_F(RecordStoreTest, ADamagedFileIsMovedAsideWithTheTimeAndANewRecordStarts) 
     const std::string damagedBytes = ReadFile(RecordPath());
 
     AnswerRecorder recorder(RecordPath());
+    ASSERT_TRUE(recorder.Settle());
     const HistoryGrid history = recorder.History();
     EXPECT_EQ(history, HistoryGrid{}) << "a damaged record shows nothing";
     const auto notice = recorder.TakeNotice();
@@ -247,22 +211,25 @@ TEST_F(RecordStoreTest, ADamagedFileIsMovedAsideWithTheTimeAndANewRecordStarts) 
     EXPECT_NE(notice->find(aside[0]), std::string::npos) << *notice;
 
     recorder.Record({Answer(4, 4, false)});
+    ASSERT_TRUE(recorder.Settle());
     EXPECT_TRUE(IsWeak(recorder.History()[4][4]));
+    EXPECT_EQ(RecordStore(RecordPath()).AllAnswers(), std::vector<RecordedAnswer>{Answer(4, 4, false)});
     EXPECT_FALSE(recorder.TakeNotice().has_value()) << "told once per run";
   }
 }
 
 TEST_F(RecordStoreTest, MovingAsideNeverOverwritesAnEarlierDamagedFile) {
   WriteFile(RecordPath(), "first");
-  const std::string first = MoveRecordAside(RecordPath(), 1'765'791'000);
+  const auto first = MoveRecordAside(RecordPath(), *IdentityAt(RecordPath()), 1'765'791'000);
   WriteFile(RecordPath(), "second");
   WriteFile(RecordPath() + "-wal", "second journal");
-  const std::string second = MoveRecordAside(RecordPath(), 1'765'791'000);
-  EXPECT_EQ(first, RecordPath() + ".endommage-20251215-093000");
-  EXPECT_EQ(second, first + "-2");
-  EXPECT_EQ(ReadFile(first), "first");
-  EXPECT_EQ(ReadFile(second), "second");
-  EXPECT_EQ(ReadFile(second + "-wal"), "second journal");
+  const auto second = MoveRecordAside(RecordPath(), *IdentityAt(RecordPath()), 1'765'791'000);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(*first, RecordPath() + ".endommage-20251215-093000");
+  EXPECT_EQ(*second, *first + "-2");
+  EXPECT_EQ(ReadFile(*first), "first");
+  EXPECT_EQ(ReadFile(*second), "second");
+  EXPECT_EQ(ReadFile(*second + "-wal"), "second journal");
   EXPECT_FALSE(fs::exists(RecordPath()));
   EXPECT_FALSE(fs::exists(RecordPath() + "-wal"));
 }
@@ -283,6 +250,7 @@ TEST_F(RecordStoreTest, AReadOnlyFolderKeepsThisRunsAnswersInMemoryAndSaysSoOnce
       AnswerRecorder recorder(path);
       recorder.Record({Answer(0, 0, false)});
       recorder.Record({Answer(0, 1, false)});
+      if (!recorder.Settle()) return 16;
       // This run's answers still show, from memory.
       const HistoryGrid history = recorder.History();
       if (history[0][0].answers != 1 || history[0][1].answers != 1) return 15;
@@ -318,15 +286,18 @@ TEST_F(RecordStoreTest, AFullDiskKeepsWhatWasWrittenAndSaysSo) {
     for (unsigned event = 0; event < 400 && !recorder.TakeNotice(); ++event) {
       const auto answers = RandomAnswers(20, event);
       recorder.Record(answers);
+      ASSERT_TRUE(recorder.Settle());
       kept += answers.size();
     }
     recorder.Record(RandomAnswers(20, 9999));  // told once: no second notice
+    ASSERT_TRUE(recorder.Settle());
     EXPECT_FALSE(recorder.TakeNotice().has_value());
     EXPECT_LT(kept, 400u * 20u) << "the disk never filled";
   }
   {
     AnswerRecorder recorder(path);
     recorder.Record(RandomAnswers(5000, 1));
+    ASSERT_TRUE(recorder.Settle());
     const auto notice = recorder.TakeNotice();
     ASSERT_TRUE(notice.has_value());
     EXPECT_NE(notice->find("le disque est plein"), std::string::npos) << *notice;
@@ -344,11 +315,14 @@ TEST_F(RecordStoreTest, AFullDiskKeepsWhatWasWrittenAndSaysSo) {
 TEST_F(RecordStoreTest, AnswersHeldUpByAnotherProgramAreWrittenWithTheNextMarking) {
   AnswerRecorder recorder(RecordPath());
   recorder.Record({Answer(0, 0, true, 1)});
+  ASSERT_TRUE(recorder.Settle());
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(RecordPath().c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   recorder.Record({Answer(0, 1, false, 2)});
   recorder.Record({Answer(0, 2, false, 3)});
+  ASSERT_TRUE(recorder.Settle());
+  EXPECT_EQ(recorder.Waiting(), 2u);
   const auto notice = recorder.TakeNotice();
   ASSERT_TRUE(notice.has_value());
   EXPECT_NE(notice->find("verrouillé"), std::string::npos) << *notice;
@@ -357,6 +331,8 @@ TEST_F(RecordStoreTest, AnswersHeldUpByAnotherProgramAreWrittenWithTheNextMarkin
   sqlite3_close(other);
 
   recorder.Record({Answer(0, 3, true, 4)});
+  ASSERT_TRUE(recorder.Settle());
+  EXPECT_EQ(recorder.Waiting(), 0u);
   const std::vector<RecordedAnswer> expected{Answer(0, 0, true, 1), Answer(0, 1, false, 2),
                                              Answer(0, 2, false, 3), Answer(0, 3, true, 4)};
   EXPECT_EQ(RecordStore(RecordPath()).AllAnswers(), expected);
@@ -377,8 +353,10 @@ TEST_F(RecordStoreTest, RecorderKeepsARepeatedMarkingOnce) {
   recorder.Record(page);
   recorder.StartQuiz();
   recorder.Record(page);  // the same answers in a new quiz are new answers
+  ASSERT_TRUE(recorder.Settle());
   const HistoryGrid history = recorder.History();
   EXPECT_EQ(history[0][0].answers, 4);
+  EXPECT_EQ(RecordStore(RecordPath()).AllAnswers().size(), 8u);
   EXPECT_EQ(history[0][1].recent, (std::vector<bool>{false, false, true, false}));
   EXPECT_FALSE(recorder.TakeNotice().has_value());
 }
@@ -390,9 +368,13 @@ TEST_F(RecordStoreTest, TheFirstAnswerMakesThePerUserFolder) {
   AnswerRecorder recorder(path);
   EXPECT_EQ(recorder.History(), HistoryGrid{});
   EXPECT_FALSE(fs::exists(Path("home"))) << "reading makes nothing";
+  ASSERT_TRUE(recorder.Settle());
+  EXPECT_FALSE(fs::exists(Path("home"))) << "reading makes nothing";
   recorder.Record({Answer(2, 2, true)});
+  ASSERT_TRUE(recorder.Settle());
   EXPECT_FALSE(recorder.TakeNotice().has_value());
   EXPECT_EQ(recorder.History()[2][2].answers, 1);
+  EXPECT_EQ(RecordStore(path).AllAnswers().size(), 1u);
   EXPECT_EQ(fs::status(Path("home/.config/torakuni")).permissions() & fs::perms::all,
             fs::perms::owner_all);
 }
@@ -401,11 +383,12 @@ TEST_F(RecordStoreTest, AMissingFolderIsToldWithoutThrowing) {
   const std::string path = Path("absent/torakuni.sqlite");
   AnswerRecorder recorder(path);
   recorder.Record({Answer(0, 0, true)});
+  ASSERT_TRUE(recorder.Settle());
   EXPECT_EQ(recorder.History(), FoldAnswers({Answer(0, 0, true)}))
       << "this run's answer, from memory";
   const auto notice = recorder.TakeNotice();
   ASSERT_TRUE(notice.has_value());
-  EXPECT_NE(notice->find("ni ouvert ni créé"), std::string::npos) << *notice;
+  EXPECT_NE(notice->find("son dossier n'existe pas"), std::string::npos) << *notice;
   EXPECT_FALSE(fs::exists(Path("absent")));
 }
 

@@ -1,0 +1,494 @@
+// SPDX-License-Identifier: MIT
+// The learning record where it must not write: each fault told in its own
+// words, once, with nothing written or created where it does not belong; a
+// damaged record moved aside only when it is the one found damaged; the
+// answers waiting in memory capped to the newest. Real files, real links
+// planted by another user, real mounts and real second processes.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/file_routines.h"
+#include "record/answer_recorder.h"
+#include "record/record_store.h"
+#include "tests/core/temp_folder.h"
+#include "tests/record/record_support.h"
+
+namespace torakuni {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace torakuni::testing;
+
+std::set<std::string> Listing(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+void MakeDatabase(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+// A process that holds the record in SQLite's exclusive locking mode until
+// the returned guard goes.
+std::shared_ptr<void> HoldLocked(const std::string& path) {
+  auto ready = std::make_shared<Signal>();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    const int rc = sqlite3_exec(
+        db, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM answers;",
+        nullptr, nullptr, nullptr);
+    ready->Send(rc == SQLITE_OK ? 'y' : 'n');
+    for (;;) ::pause();
+  }
+  EXPECT_EQ(ready->Wait(), 'y');
+  return std::shared_ptr<void>(nullptr, [pid](void*) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  });
+}
+
+// What a run of the program tells, given two markings beside the record at
+// `path`: the notices (a second one would follow the first after a "|"), and
+// "<box>" for every error box shown instead. Runs in a child, as the other
+// user when asked.
+std::string NoticesOfARun(const std::string& path, bool asOtherUser) {
+  int ends[2];
+  if (::pipe(ends) != 0) return "<pipe>";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(ends[0]);
+    std::string told;
+    if (asOtherUser && !DropRoot()) {
+      told = "<cannot drop root>";
+    } else {
+      SetErrorBoxHandler([&told](const std::string&, const std::string&) { told += "<box>"; });
+      AnswerRecorder recorder(path);
+      recorder.Record({Answer(1, 1, false)});
+      recorder.Settle();
+      if (auto notice = recorder.TakeNotice()) told += *notice;
+      recorder.Record({Answer(1, 2, true)});
+      recorder.Settle();
+      if (auto notice = recorder.TakeNotice()) told += "|" + *notice;
+      if (recorder.History()[1][2].answers != 1) told += "<answer not shown>";
+    }
+    if (::write(ends[1], told.data(), told.size()) < 0) ::_exit(2);
+    ::_exit(0);
+  }
+  ::close(ends[1]);
+  std::string told;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+    told.append(buffer, static_cast<std::size_t>(n));
+  ::close(ends[0]);
+  ::waitpid(pid, nullptr, 0);
+  return told;
+}
+
+class RecordFaultsTest : public torakuni::testing::TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);  // the other user may go in
+  }
+};
+
+// One row per cause: what is put at the record's place, the words the notice
+// must hold, and what must still be true afterwards (nothing created beside
+// it, a foreign file unchanged).
+struct FaultCase {
+  const char* name;
+  bool asOtherUser;
+  bool needsRoot;
+  // Prepares `folder`; returns the record's path, or "" when this machine
+  // cannot make the case (said as a skip).
+  std::function<std::string(const std::string& folder, std::shared_ptr<void>& keep)> setup;
+  const char* words;
+  std::function<void(const std::string& folder, const std::string& path)> after;
+};
+
+std::vector<FaultCase> FaultCases() {
+  const auto sameListing = [](std::set<std::string> expected) {
+    return [expected](const std::string& folder, const std::string&) {
+      EXPECT_EQ(Listing(folder), expected);
+    };
+  };
+  return {
+      {"missing folder", false, false,
+       [](const std::string& f, auto&) { return f + "/absent/torakuni.sqlite"; },
+       "son dossier n'existe pas", sameListing({})},
+      {"a directory", false, false,
+       [](const std::string& f, auto&) {
+         fs::create_directory(f + "/torakuni.sqlite");
+         return f + "/torakuni.sqlite";
+       },
+       "pas un fichier ordinaire", sameListing({"torakuni.sqlite"})},
+      {"a FIFO", false, false,
+       [](const std::string& f, auto&) {
+         ::mkfifo((f + "/torakuni.sqlite").c_str(), 0666);
+         return f + "/torakuni.sqlite";
+       },
+       "pas un fichier ordinaire", sameListing({"torakuni.sqlite"})},
+      {"a socket", false, false,
+       [](const std::string& f, std::shared_ptr<void>& keep) -> std::string {
+         const std::string path = f + "/torakuni.sqlite";
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         if (path.size() >= sizeof address.sun_path) return "";
+         std::copy(path.begin(), path.end(), address.sun_path);
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return "";
+         keep = std::shared_ptr<void>(nullptr, [fd](void*) { ::close(fd); });
+         return path;
+       },
+       "pas un fichier ordinaire", sameListing({"torakuni.sqlite"})},
+      {"a link to a device", false, true,
+       [](const std::string& f, auto&) -> std::string {
+         // The device lies in the test's folder, so that nothing can be made beside /dev.
+         if (::mknod((f + "/zero").c_str(), S_IFCHR | 0666, makedev(1, 5)) != 0) return "";
+         fs::create_symlink(f + "/zero", f + "/torakuni.sqlite");
+         return f + "/torakuni.sqlite";
+       },
+       "pas un fichier ordinaire", sameListing({"torakuni.sqlite", "zero"})},
+      {"another program's database", false, false,
+       [](const std::string& f, auto&) {
+         MakeDatabase(f + "/torakuni.sqlite",
+                      "CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('garder');");
+         return f + "/torakuni.sqlite";
+       },
+       "pas un historique de Torakuni", sameListing({"torakuni.sqlite"})},
+      {"a database with a table named like ours", false, false,
+       [](const std::string& f, auto&) {
+         MakeDatabase(f + "/torakuni.sqlite",
+                      "CREATE TABLE answers (question TEXT, reply TEXT); "
+                      "INSERT INTO answers VALUES ('q', 'r');");
+         return f + "/torakuni.sqlite";
+       },
+       "pas un historique de Torakuni", sameListing({"torakuni.sqlite"})},
+      {"a link planted by another user in a shared folder", false, true,
+       [](const std::string& f, auto&) {
+         // /tmp-like: sticky and writable by all, owned by root; the link
+         // leads into a folder its owner cannot write.
+         fs::create_directory(f + "/shared");
+         fs::create_directory(f + "/closed");
+         ::chmod((f + "/shared").c_str(), 01777);
+         fs::create_symlink(f + "/closed/torakuni.sqlite", f + "/shared/torakuni.sqlite");
+         if (::lchown((f + "/shared/torakuni.sqlite").c_str(), kOtherUser, kOtherUser) != 0)
+           return std::string();
+         return f + "/shared/torakuni.sqlite";
+       },
+       "lien symbolique",
+       [](const std::string& f, const std::string&) {
+         EXPECT_EQ(Listing(f + "/closed"), std::set<std::string>{});
+         EXPECT_EQ(Listing(f + "/shared"), std::set<std::string>{"torakuni.sqlite"});
+       }},
+      {"a folder the user cannot write", true, true,
+       [](const std::string& f, auto&) { return f + "/torakuni.sqlite"; }, "protégé en écriture",
+       sameListing({})},
+      {"a file the user cannot write", true, true,
+       [](const std::string& f, auto&) {
+         RecordStore(f + "/torakuni.sqlite").Append({Answer(0, 0, true)});
+         return f + "/torakuni.sqlite";
+       },
+       "protégé en écriture", sameListing({"torakuni.sqlite"})},
+      {"a per-user folder that cannot be made", true, true,
+       [](const std::string& f, auto&) {
+         fs::create_directory(f + "/home");  // root's, as a home the learner cannot write
+         return f + "/home/.config/torakuni/torakuni.sqlite";
+       },
+       "Impossible de créer le répertoire",
+       [](const std::string& f, const std::string&) { EXPECT_TRUE(fs::is_empty(f + "/home")); }},
+      {"a read-only mount", false, true,
+       [](const std::string& f, std::shared_ptr<void>& keep) -> std::string {
+         auto mount = std::make_shared<Mount>(f + "/disk", "size=1m");
+         if (!mount->mounted()) return "";
+         RecordStore(f + "/disk/torakuni.sqlite").Append({Answer(0, 0, true)});
+         if (!mount->MakeReadOnly()) return "";
+         keep = mount;
+         return f + "/disk/torakuni.sqlite";
+       },
+       "lecture seule",
+       [](const std::string& f, const std::string&) {
+         EXPECT_EQ(Listing(f + "/disk"), std::set<std::string>{"torakuni.sqlite"});
+       }},
+      {"no free inode", false, true,
+       [](const std::string& f, std::shared_ptr<void>& keep) -> std::string {
+         auto mount = std::make_shared<Mount>(f + "/disk", "size=1m,nr_inodes=8");
+         if (!mount->mounted()) return "";
+         for (int i = 0;; ++i) {
+           const int fd = ::open((f + "/disk/f" + std::to_string(i)).c_str(),
+                                 O_CREAT | O_WRONLY | O_EXCL, 0644);
+           if (fd < 0) break;
+           ::close(fd);
+         }
+         keep = mount;
+         return f + "/disk/torakuni.sqlite";
+       },
+       "plus d'inode libre",
+       [](const std::string&, const std::string& path) { EXPECT_FALSE(fs::exists(path)); }},
+      {"locked by another program", false, false,
+       [](const std::string& f, std::shared_ptr<void>& keep) {
+         RecordStore(f + "/torakuni.sqlite").Append({Answer(0, 0, true)});
+         keep = HoldLocked(f + "/torakuni.sqlite");
+         return f + "/torakuni.sqlite";
+       },
+       "verrouillé", nullptr},
+  };
+}
+
+TEST_F(RecordFaultsTest, EachFaultIsToldOnceInItsOwnWordsAndWritesNothingElsewhere) {
+  int made = 0;
+  std::vector<std::string> skipped;
+  for (const FaultCase& c : FaultCases()) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && ::geteuid() != 0) {
+      skipped.push_back(c.name);
+      continue;
+    }
+    const std::string folder = Path(std::to_string(made++));
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    std::shared_ptr<void> keep;
+    const std::string path = c.setup(folder, keep);
+    if (path.empty()) {
+      skipped.push_back(c.name);
+      continue;
+    }
+    std::string foreignBytes;
+    if (fs::is_regular_file(path)) foreignBytes = ReadFile(path);
+    const std::string told = NoticesOfARun(path, c.asOtherUser);
+    ASSERT_NE(told.find("<cannot drop root>"), 0u) << "root cannot become another user here";
+    EXPECT_NE(told.find(c.words), std::string::npos) << told;
+    EXPECT_NE(told.find(ReadablePath(path)), std::string::npos) << told;
+    EXPECT_EQ(told.find('|'), std::string::npos) << "told twice: " << told;
+    EXPECT_EQ(told.find("<box>"), std::string::npos) << "a box besides the notice: " << told;
+    EXPECT_EQ(told.find("<answer not shown>"), std::string::npos) << told;
+    if (c.after) c.after(folder, path);
+    if (!foreignBytes.empty() && std::string(c.words) != "verrouillé") {
+      EXPECT_EQ(ReadFile(path), foreignBytes) << "the file was changed";
+    }
+  }
+  if (!skipped.empty()) {
+    std::string names;
+    for (const auto& n : skipped) names += " [" + n + "]";
+    GTEST_SKIP() << "these cases cannot be made on this machine (need root or mounts):" << names;
+  }
+}
+
+// The same link, owned by the shared folder's owner, is followed: the rule
+// refuses other users' links, not links.
+TEST_F(RecordFaultsTest, ALinkOfTheSharedFoldersOwnerIsFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the folder away";
+  fs::create_directory(Path("shared"));
+  fs::create_directory(Path("target"));
+  ::chmod(Path("shared").c_str(), 01777);
+  ASSERT_EQ(::chown(Path("shared").c_str(), kOtherUser, kOtherUser), 0);
+  ASSERT_EQ(::chown(Path("target").c_str(), kOtherUser, kOtherUser), 0);
+  fs::create_symlink(Path("target/torakuni.sqlite"), Path("shared/torakuni.sqlite"));
+  ASSERT_EQ(::lchown(Path("shared/torakuni.sqlite").c_str(), kOtherUser, kOtherUser), 0);
+  AnswerRecorder recorder(Path("shared/torakuni.sqlite"));
+  recorder.Record({Answer(2, 2, true)});
+  ASSERT_TRUE(recorder.Settle());
+  EXPECT_FALSE(recorder.TakeNotice().has_value());
+  EXPECT_EQ(RecordStore(Path("target/torakuni.sqlite")).AllAnswers().size(), 1u);
+  EXPECT_TRUE(fs::is_symlink(Path("shared/torakuni.sqlite")));
+}
+
+// Questions of an unknown alphabet show no kana (a page of commas): their
+// answers say nothing of the learner and are not kept.
+TEST_F(RecordFaultsTest, AnswersAboutNoKanaShownAreNotKept) {
+  AnswerRecorder recorder(Path("torakuni.sqlite"));
+  RecordedAnswer unknown = Answer(1, 1, false);
+  unknown.alphabet = 77;
+  RecordedAnswer none = Answer(1, 2, false);
+  none.alphabet = 0;
+  recorder.Record({unknown, none});
+  ASSERT_TRUE(recorder.Settle());
+  EXPECT_EQ(recorder.History(), HistoryGrid{});
+  EXPECT_FALSE(fs::exists(Path("torakuni.sqlite")));
+  recorder.Record({unknown, Answer(2, 2, true)});
+  ASSERT_TRUE(recorder.Settle());
+  EXPECT_EQ(RecordStore(Path("torakuni.sqlite")).AllAnswers(),
+            std::vector<RecordedAnswer>{Answer(2, 2, true)});
+}
+
+// While another program holds the record in exclusive mode (as it was when
+// this run started), a marking hands its answers over and returns, and the
+// grid shows them from memory; they are written once the other lets go,
+// without another marking, after what the file held.
+TEST_F(RecordFaultsTest, ALockedRecordHoldsNoMarkingAndWritesLater) {
+  const std::string path = Path("torakuni.sqlite");
+  RecordStore(path).Append({Answer(0, 0, true, 1)});
+  std::shared_ptr<void> holder = HoldLocked(path);
+  {
+    AnswerRecorder recorder(path);
+    recorder.Record({Answer(0, 1, false, 2)});
+    EXPECT_EQ(recorder.History(), FoldAnswers({Answer(0, 1, false, 2)}));
+    ASSERT_TRUE(recorder.Settle());
+    EXPECT_EQ(recorder.Waiting(), 1u);
+    const auto notice = recorder.TakeNotice();
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_NE(notice->find("verrouillé"), std::string::npos) << *notice;
+    holder.reset();
+    // The writer tries again by itself.
+    for (int i = 0; i < 20 && recorder.Waiting() != 0; ++i)
+      std::this_thread::sleep_for(AnswerRecorder::kRetryDelay / 4);
+    ASSERT_TRUE(recorder.Settle());
+    EXPECT_EQ(recorder.Waiting(), 0u);
+    EXPECT_EQ(recorder.History(), FoldAnswers({Answer(0, 0, true, 1), Answer(0, 1, false, 2)}));
+  }
+  EXPECT_EQ(RecordStore(path).AllAnswers(),
+            (std::vector<RecordedAnswer>{Answer(0, 0, true, 1), Answer(0, 1, false, 2)}));
+}
+
+// Ending the program writes what waits.
+TEST_F(RecordFaultsTest, WhatWaitsIsWrittenAtTheEnd) {
+  const std::string path = Path("torakuni.sqlite");
+  {
+    AnswerRecorder recorder(path);
+    for (int i = 0; i < 50; ++i) recorder.Record({Answer(i % 16, i % 8, true, i)});
+  }
+  EXPECT_EQ(RecordStore(path).AllAnswers().size(), 50u);
+}
+
+// Too many answers waiting (the record could not be written for a long
+// time): the newest kMaxPending are kept, and they are the ones written.
+TEST_F(RecordFaultsTest, TheNewestAnswersWaitWhenTooManyCannotBeWritten) {
+  constexpr std::size_t kBatch = 1000;
+  constexpr std::size_t kBatches = AnswerRecorder::kMaxPending / kBatch + 2;
+  const std::string folder = Path("later");
+  AnswerRecorder recorder(folder + "/torakuni.sqlite");
+  std::vector<RecordedAnswer> all;
+  for (std::size_t b = 0; b < kBatches; ++b) {
+    const auto batch =
+        RandomAnswers(kBatch, static_cast<unsigned>(b), static_cast<std::int64_t>(b * kBatch));
+    all.insert(all.end(), batch.begin(), batch.end());
+    recorder.Record(batch);
+  }
+  ASSERT_TRUE(recorder.Settle());
+  ASSERT_TRUE(recorder.TakeNotice().has_value());
+  EXPECT_EQ(recorder.Waiting(), AnswerRecorder::kMaxPending);
+  const std::vector<RecordedAnswer> newest(
+      all.end() - static_cast<std::ptrdiff_t>(AnswerRecorder::kMaxPending), all.end());
+  EXPECT_EQ(recorder.History(), FoldAnswers(newest));
+
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  const RecordedAnswer last = Answer(3, 3, false, 99'999'999);
+  recorder.Record({last});
+  ASSERT_TRUE(recorder.Settle(std::chrono::seconds(120)));
+  EXPECT_EQ(recorder.Waiting(), 0u);
+  std::vector<RecordedAnswer> expected(newest.begin() + 1, newest.end());
+  expected.push_back(last);
+  const std::vector<RecordedAnswer> written = RecordStore(folder + "/torakuni.sqlite").AllAnswers();
+  ASSERT_EQ(written.size(), expected.size());
+  EXPECT_TRUE(written == expected) << "first written at " << written.front().timeUtc
+                                   << ", expected " << expected.front().timeUtc;
+}
+
+// Moving aside takes only the file found damaged: not a healthy one, not a
+// new file that has taken the name since.
+TEST_F(RecordFaultsTest, OnlyTheFileFoundDamagedIsMovedAside) {
+  const std::string path = Path("torakuni.sqlite");
+  RecordStore(path).Append({Answer(1, 1, true)});
+  const std::string healthy = ReadFile(path);
+  EXPECT_FALSE(MoveRecordAside(path, *IdentityAt(path), 1).has_value()) << "not damaged";
+  EXPECT_EQ(ReadFile(path), healthy);
+
+  WriteFile(Path("damaged"), "ceci n'est pas une base");
+  const FileIdentity damaged = *IdentityAt(Path("damaged"));
+  EXPECT_FALSE(MoveRecordAside(path, damaged, 1).has_value()) << "another file at the name";
+  EXPECT_EQ(ReadFile(path), healthy);
+  for (const auto& name : Listing(folder_))
+    EXPECT_EQ(name.find(".endommage-"), std::string::npos) << name;
+}
+
+// Two instances share one record; a third program damages it. An instance
+// started then moves it aside and starts a new one; the instance that had it
+// open all along notices the change of file before its next write and writes
+// into the new record: never into the file moved aside, and never moving
+// the new one aside.
+TEST_F(RecordFaultsTest, TwoInstancesAndADamagedRecordLoseNoAnswer) {
+  const std::string path = Path("torakuni.sqlite");
+  RecordStore(path).Append({Answer(0, 0, true, 1)});
+  Signal bReady, bGo, bDone;
+  const pid_t b = ::fork();
+  if (b == 0) {
+    AnswerRecorder recorder(path);
+    recorder.Record({Answer(0, 1, true, 2)});
+    if (!recorder.Settle() || recorder.Waiting() != 0) ::_exit(3);
+    bReady.Send();
+    if (bGo.Wait() == '\0') ::_exit(4);
+    recorder.Record({Answer(0, 2, false, 4)});
+    if (!recorder.Settle() || recorder.Waiting() != 0) ::_exit(5);
+    const auto notice = recorder.TakeNotice();
+    bDone.Send(notice ? 'n' : 'y');
+    ::_exit(0);
+  }
+  ASSERT_EQ(bReady.Wait(), 'y');
+  const std::string walBefore = fs::exists(path + "-wal") ? ReadFile(path + "-wal") : "";
+  // The third program: the header scrambled, with the record open in B.
+  const std::string before = ReadFile(path);
+  {
+    std::string bytes = before;
+    for (std::size_t i = 0; i < 100; ++i) bytes[i] = static_cast<char>(0xA5 ^ i);
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, bytes.data(), 100, 0), 100);
+    ::close(fd);
+  }
+  const std::string damagedBytes = ReadFile(path);
+  std::string aside;
+  {
+    // Instance A, started now.
+    AnswerRecorder a(path);
+    a.Record({Answer(0, 3, true, 3)});
+    ASSERT_TRUE(a.Settle());
+    const auto notice = a.TakeNotice();
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_NE(notice->find("endommagé"), std::string::npos) << *notice;
+    for (const auto& name : Listing(folder_))
+      if (name.find(".endommage-") != std::string::npos && name.find("-wal") == std::string::npos &&
+          name.find("-shm") == std::string::npos)
+        aside = Path(name);
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(ReadFile(aside), damagedBytes);
+    bGo.Send();
+    EXPECT_EQ(bDone.Wait(), 'y') << "B told a fault";
+    int status = 0;
+    ::waitpid(b, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  EXPECT_EQ(RecordStore(path).AllAnswers(),
+            (std::vector<RecordedAnswer>{Answer(0, 3, true, 3), Answer(0, 2, false, 4)}));
+  EXPECT_EQ(ReadFile(aside), damagedBytes) << "written into the file moved aside";
+  if (!walBefore.empty()) {
+    EXPECT_EQ(ReadFile(aside + "-wal"), walBefore) << "its journal too";
+  }
+}
+
+}  // namespace
+}  // namespace torakuni

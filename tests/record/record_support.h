@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Helpers of the learning record's tests: answers, queries through a
+// connection of their own, child processes (as another user, too), mounts.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/answer_history.h"
+#include "core/quiz_settings.h"
+
+namespace torakuni::testing {
+
+inline RecordedAnswer Answer(int row, int col, bool right, std::int64_t time = 1'765'000'000,
+                             std::string given = "ka") {
+  RecordedAnswer a;
+  a.timeUtc = time;
+  a.row = static_cast<std::uint8_t>(row);
+  a.col = static_cast<std::uint8_t>(col);
+  a.alphabet = kKatakana;
+  a.sens = kKanaToRoumaji;
+  a.mode = kExamMode;
+  a.given = std::move(given);
+  a.right = right;
+  return a;
+}
+
+// Answers on random kana cells.
+inline std::vector<RecordedAnswer> RandomAnswers(std::size_t count, unsigned seed,
+                                                 std::int64_t firstTime = 1'765'000'000) {
+  std::mt19937 engine(seed);
+  std::vector<RecordedAnswer> answers;
+  for (std::size_t i = 0; i < count; ++i) {
+    answers.push_back(Answer(static_cast<int>(engine() % 16), static_cast<int>(engine() % 8),
+                             engine() % 3 != 0, firstTime + static_cast<std::int64_t>(i),
+                             i % 7 == 0 ? "" : "x" + std::to_string(i % 5)));
+  }
+  return answers;
+}
+
+// One column of a query's rows, joined by "|", read through a connection of
+// its own.
+inline std::string Query(const std::string& path, const std::string& sql, int column = 0) {
+  sqlite3* db = nullptr;
+  std::string result = "<error>";
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+      result.clear();
+      while (sqlite3_step(statement) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        result += (result.empty() ? "" : "|") + std::string(text != nullptr ? text : "<null>");
+      }
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close_v2(db);
+  return result;
+}
+
+// Runs `child` in a child process and returns its exit status (-1 if killed
+// by a signal, 2 for an exception).
+template <class Child>
+int InChild(Child&& child) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int status = 1;
+    try {
+      status = child();
+    } catch (...) {
+      status = 2;
+    }
+    ::_exit(status);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// In a child, gives up root for the unprivileged user 65534, so that
+// permission bits hold as they do for a learner.
+inline constexpr int kCannotDropRoot = 77;
+inline constexpr uid_t kOtherUser = 65534;
+inline bool DropRoot() {
+  if (::geteuid() != 0) return true;
+  return ::setgid(kOtherUser) == 0 && ::setuid(kOtherUser) == 0;
+}
+
+// A pipe between a parent and its child: one side waits for the other's byte.
+class Signal {
+ public:
+  static constexpr int kPatienceMs = 60000;
+  Signal() {
+    if (::pipe(ends_) != 0) ends_[0] = ends_[1] = -1;
+  }
+  ~Signal() {
+    ::close(ends_[0]);
+    ::close(ends_[1]);
+  }
+  Signal(const Signal&) = delete;
+  Signal& operator=(const Signal&) = delete;
+  void Send(char byte = 'y') const {
+    if (::write(ends_[1], &byte, 1) != 1) ::_exit(90);
+  }
+  // The byte sent, or 0 when none came within a minute (the other side
+  // failed: a child then gives up rather than waiting for ever).
+  char Wait() const {
+    pollfd ready{ends_[0], POLLIN, 0};
+    if (::poll(&ready, 1, kPatienceMs) != 1) return '\0';
+    char byte = 0;
+    return ::read(ends_[0], &byte, 1) == 1 ? byte : '\0';
+  }
+
+ private:
+  int ends_[2]{-1, -1};
+};
+
+// A tmpfs mounted for one test, unmounted (lazily) when it ends.
+class Mount {
+ public:
+  Mount(const std::string& folder, const std::string& options) : folder_(folder) {
+    ::mkdir(folder.c_str(), 0755);
+    mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+  }
+  ~Mount() {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+  }
+  Mount(const Mount&) = delete;
+  Mount& operator=(const Mount&) = delete;
+  bool mounted() const { return mounted_; }
+  bool MakeReadOnly() const {
+    return ::mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+}  // namespace torakuni::testing
