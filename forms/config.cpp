@@ -13,6 +13,7 @@
 #include "forms/uMain.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "platform/fonts.h"
 #include "platform/group_frame.h"
 #include "platform/fixed_window.h"
 
@@ -52,10 +53,13 @@ class OneCharacterTyped : public QObject {
 
 Tfrm_config::Tfrm_config(QWidget* parent)
     : KeyboardWindow<QDialog>(parent, torakuni::kFixedDialogFlags) {
-  setupUi(this);
   // The window keeps its pixel size; the semi-condensed width of the 8 point
-  // face lets the French captions fit where a wide system sans would not.
+  // face lets the French captions fit where a wide system sans would not. Set
+  // before the controls exist, in the installed face, as the main window's:
+  // the controls lay their texts out once, in faces already loaded.
+  setFont(torakuni::SansSerifFont(8));
   torakuni::UseSemiCondensedFont(this);
+  setupUi(this);
   setFixedSize(kClientWidth, kClientHeight);
   setSizeGripEnabled(false);
   torakuni::CentreOnScreen(this);
