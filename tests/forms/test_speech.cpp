@@ -209,10 +209,14 @@ class SpeechTest : public QObject {
     }
     QVERIFY(!torakuni::speech::Enabled());
     const QString options = QString::fromStdString(torakuni::VoiceOptionPath(temp_.path()));
-    QTRY_VERIFY(QFile::exists(options));
-    QFile file(options);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(torakuni::ReadVoiceOption(file.readAll().toStdString()), std::optional<bool>(false));
+    // Written off the GUI thread: wait for the choice itself, not for the file,
+    // which an earlier choice may already have made.
+    const auto written = [&options] {
+      QFile file(options);
+      if (!file.open(QIODevice::ReadOnly)) return std::optional<bool>();
+      return torakuni::ReadVoiceOption(file.readAll().toStdString());
+    };
+    QTRY_COMPARE(written(), std::optional<bool>(false));
 
     Configure(*main_, Settings(torakuni::kFreeMode, torakuni::kKanaToRoumaji, 3), FirstKana(5));
     main_->BtnLancer->click();
