@@ -4,15 +4,20 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "core/command_line.h"
 #include "core/file_routines.h"
 #include "core/settings.h"
 #include "forms/uMain.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "platform/display_start.h"
 #include "platform/fonts.h"
 
 namespace {
@@ -39,7 +44,16 @@ void WarnAboutKanaFonts(QWidget* window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --help and --version answer without a display.
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  if (const auto reply = torakuni::CommandLineReply(arguments, TORAKUNI_VERSION)) {
+    std::fputs(reply->c_str(), stdout);
+    return EXIT_SUCCESS;
+  }
+  // Without a display: one French line and status 1.
+  torakuni::DisplayStartGuard displayGuard;
   torakuni::Application app(argc, argv);
+  displayGuard.Release();
   torakuni::InstallFontSubstitutions();
   torakuni::InstallErrorBoxes();
   return torakuni::RunGuarded(app, [&app] {

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <utility>
 
+#include "core/file_routines.h"
 #include "core/look_alikes.h"
 
 namespace torakuni {
@@ -104,12 +105,7 @@ std::vector<GridCell> WeakCells(const HistoryGrid& grid) {
 }
 
 std::string RecordPathFor(const std::string& settingsPath) {
-  if (settingsPath.empty()) return {};  // no known place: no file in the current folder
-  const std::size_t slash = settingsPath.find_last_of('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  const std::size_t dot = settingsPath.find_last_of('.');
-  const bool hasExtension = dot != std::string::npos && dot > nameStart;
-  return (hasExtension ? settingsPath.substr(0, dot) : settingsPath) + ".sqlite";
+  return PathBesideSettings(settingsPath, ".sqlite");
 }
 
 std::vector<RecordedAnswer> TypedPageAnswers(const std::vector<QuizItem>& items,

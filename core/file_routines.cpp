@@ -293,4 +293,13 @@ void CloseFileHandle(FileHandle handle) {
   if (handle != kInvalidHandle) ::close(handle);
 }
 
+std::string PathBesideSettings(const std::string& settingsPath, std::string_view extension) {
+  if (settingsPath.empty()) return {};  // no known place: no file in the current folder
+  const std::size_t slash = settingsPath.find_last_of('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = settingsPath.find_last_of('.');
+  const bool hasExtension = dot != std::string::npos && dot > nameStart;
+  return (hasExtension ? settingsPath.substr(0, dot) : settingsPath) + std::string(extension);
+}
+
 }  // namespace torakuni

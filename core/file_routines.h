@@ -48,6 +48,11 @@ std::string SplitFileName(const std::string& path, std::uint8_t part);
 // path is longer than the system can report.
 std::string RunningExecutablePath();
 
+// A file of ours beside the settings file: its path with the extension
+// replaced by `extension` (".sqlite"; appended when its name has none);
+// empty when the settings have no known place.
+std::string PathBesideSettings(const std::string& settingsPath, std::string_view extension);
+
 // A path as a message shows it: valid UTF-8 kept as it is, any other byte and
 // control characters written as \xHH, so that a message never shows garbage.
 std::string ReadablePath(std::string_view path);

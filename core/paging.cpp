@@ -44,16 +44,21 @@ std::int32_t PreviousPagePosition(std::int32_t position, std::int32_t nbKanas, s
   return static_cast<std::int32_t>(std::max<std::int64_t>(raised - 2 * std::int64_t{aff}, 0));
 }
 
-std::string PageAnswersText(const std::vector<QuizItem>& items, const KanaGrid& grid,
-                            const QuizSettings& settings, std::int32_t position) {
-  std::string text;
-  if (position <= 0 || settings.Aff < 1) return text;
+std::pair<std::int32_t, std::int32_t> PageOnScreen(const QuizSettings& settings, std::int32_t position) {
+  if (position <= 0 || settings.Aff < 1) return {0, 0};
   // On the last page, k is what it takes to bring NbKanas to a multiple of Aff.
   std::int32_t k = 0;
   if (position == settings.NbKanas) k = (settings.Aff - settings.NbKanas % settings.Aff) % settings.Aff;
   const std::int32_t onPage = settings.Aff - k;
+  return {std::max(position - onPage, 0), position};
+}
+
+std::string PageAnswersText(const std::vector<QuizItem>& items, const KanaGrid& grid,
+                            const QuizSettings& settings, std::int32_t position) {
+  std::string text;
   const char* gap = settings.Sens == kKanaToRoumaji ? kRoumajiAnswerGap : kKanaAnswerGap;
-  for (std::int32_t i = std::max(position - onPage, 0); i < position; ++i) {
+  const auto [first, end] = PageOnScreen(settings, position);
+  for (std::int32_t i = first; i < end; ++i) {
     if (static_cast<std::size_t>(i) >= items.size()) break;
     text += AnswerText(grid, settings, items[static_cast<std::size_t>(i)], kAnswerSide);
     text += gap;

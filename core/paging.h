@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/kana_table.h"
@@ -26,6 +27,10 @@ PageStep NextPage(const std::vector<QuizItem>& items, const KanaGrid& grid,
 
 // Position from which the "next page" step shows the previous page.
 std::int32_t PreviousPagePosition(std::int32_t position, std::int32_t nbKanas, std::int32_t aff);
+
+// The questions of the page on screen, [first, end) in the quiz's items,
+// when the last page shown ends at `position`; empty when no page was shown.
+std::pair<std::int32_t, std::int32_t> PageOnScreen(const QuizSettings& settings, std::int32_t position);
 
 // The expected answers of the page on screen, each followed by two blanks
 // (kana-to-roumaji) or four (otherwise); empty when no page was shown.

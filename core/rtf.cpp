@@ -550,4 +550,10 @@ class RtfReader {
 
 RtfDocument ParseRtf(std::string_view rtf) { return RtfReader(rtf).Read(); }
 
+std::string ToUtf8(std::u32string_view text) {
+  std::string out;
+  for (const char32_t c : text) AppendUtf8(out, c);
+  return out;
+}
+
 }  // namespace torakuni

@@ -48,4 +48,7 @@ struct RtfDocument {
 // gives what could be read.
 RtfDocument ParseRtf(std::string_view rtf);
 
+// The UTF-8 encoding of a text read by ParseRtf.
+std::string ToUtf8(std::u32string_view text);
+
 }  // namespace torakuni

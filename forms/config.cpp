@@ -8,10 +8,12 @@
 
 #include "core/config_check.h"
 #include "core/kana_table.h"
+#include "forms/speech.h"
 #include "forms/table.h"
 #include "forms/uMain.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "platform/fonts.h"
 #include "platform/group_frame.h"
 #include "platform/fixed_window.h"
 
@@ -51,15 +53,19 @@ class OneCharacterTyped : public QObject {
 
 Tfrm_config::Tfrm_config(QWidget* parent)
     : KeyboardWindow<QDialog>(parent, torakuni::kFixedDialogFlags) {
-  setupUi(this);
   // The window keeps its pixel size; the semi-condensed width of the 8 point
-  // face lets the French captions fit where a wide system sans would not.
+  // face lets the French captions fit where a wide system sans would not. Set
+  // before the controls exist, in the installed face, as the main window's:
+  // the controls lay their texts out once, in faces already loaded.
+  setFont(torakuni::SansSerifFont(8));
   torakuni::UseSemiCondensedFont(this);
+  setupUi(this);
   setFixedSize(kClientWidth, kClientHeight);
   setSizeGripEnabled(false);
   torakuni::CentreOnScreen(this);
   new OneCharacterTyped(EdAff);  // owned by the field
   torakuni::DrawGroupFramesThroughCaption(this);
+  torakuni::speech::AddConfigCheckBox(*this);
 
   connect(BtnOk, &QPushButton::clicked, this, &Tfrm_config::BtnOkClick);
   connect(BtnTable, &QPushButton::clicked, this, &Tfrm_config::BtnTableClick);

@@ -16,6 +16,7 @@
 #include "core/quiz.h"
 #include "core/quiz_settings.h"
 #include "core/rtf.h"
+#include "forms/speech.h"
 #include "forms/uMain.h"
 #include "platform/fixed_window.h"
 #include "platform/fonts.h"
@@ -173,6 +174,7 @@ void TFrmResults::LBReponsesClick() {
                                                            : torakuni::kQuestionSide;
   FrmMain->ShowRtf(RichEdit1, FrmMain->AnswerText(j, side), torakuni::kNoCharsetSelector,
                    kKanaSize);
+  torakuni::speech::SayQuestion(*FrmMain, j);
 }
 
 void TFrmResults::BtnCloseClick() {

@@ -7,11 +7,14 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 #include <cstdio>
 
 #include "core/kana_table.h"
+#include "forms/speech.h"
 #include "forms/uMain.h"
 #include "platform/fixed_window.h"
+#include "platform/fonts.h"
 
 Tfrm_table* frm_table = nullptr;
 
@@ -62,13 +65,59 @@ Tfrm_table::Tfrm_table(QWidget* parent)
     : KeyboardWindow<QDialog>(parent, torakuni::kFixedDialogFlags) {
   setObjectName(QStringLiteral("frm_table"));
   setWindowTitle(QStringLiteral("Table des Kanas"));
-  setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+  // Installed faces, as the main window's: nothing is searched for at the
+  // first display.
+  setFont(torakuni::SansSerifFont(8));
   setFixedSize(kClientWidth, kClientHeight);
   BuildControls();
   AddRecordButton();
   AddProgressButton();
   AddReviewButtons();
+  torakuni::speech::LetGridSpeak(*this);
   torakuni::CentreOnScreen(this);
+}
+
+namespace {
+
+QFont BoxFont() {
+  QFont font(torakuni::InstalledFamily(QStringLiteral("MS Mincho")));
+  font.setPixelSize(kBoxFontPixels);
+  return font;
+}
+
+// The captions of one step of the warming: the boxes', then the buttons'.
+QStringList CaptionsToWarm(int step) {
+  QStringList captions;
+  if (step == 0) {
+    for (int row = 0; row < torakuni::kRows; ++row)
+      for (int col = 0; col < torakuni::kCols; ++col)
+        captions << QString::fromStdString(torakuni::SelectionCaption(row, col));
+  } else if (step == 1) {
+    // The buttons' captions, and the letters of any other.
+    captions << kOn << kOff << QStringLiteral("None") << QStringLiteral("Fermer")
+             << QStringLiteral("Erreurs")
+             << QStringLiteral("abcdefghijklmnopqrstuvwxyzàâçéèêëîïôùû")
+             << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    for (int n = 1; n <= torakuni::kRows; ++n)
+      captions << QStringLiteral("Lgn %1").arg(n) << QStringLiteral("Col %1").arg(n);
+  }
+  return captions;
+}
+
+void WarmStep(QObject* context, int step) {
+  const QStringList captions = CaptionsToWarm(step);
+  if (captions.isEmpty()) return;
+  torakuni::WarmGlyphs(step == 0 ? BoxFont() : torakuni::SansSerifFont(8), captions);
+  QTimer::singleShot(0, context, [context, step] { WarmStep(context, step + 1); });
+}
+
+}  // namespace
+
+void Tfrm_table::WarmFacesWhenIdle(QObject* context) {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  QTimer::singleShot(0, context, [context] { WarmStep(context, 0); });
 }
 
 void Tfrm_table::BuildControls() {
@@ -77,8 +126,7 @@ void Tfrm_table::BuildControls() {
   AddBevel(this, "Bevel1", QFrame::Raised, QRect(344, 32, 177, 433));
   AddBevel(this, "Bevel2", QFrame::Raised, QRect(56, 304, 465, 161));
 
-  QFont boxFont(QStringLiteral("MS Mincho"));
-  boxFont.setPixelSize(kBoxFontPixels);
+  const QFont boxFont = BoxFont();
   for (int row = 1; row <= torakuni::kRows; ++row) {
     for (int col = 1; col <= torakuni::kCols; ++col) {
       const std::string caption = torakuni::SelectionCaption(row - 1, col - 1);

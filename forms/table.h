@@ -26,6 +26,12 @@ class Tfrm_table : public torakuni::KeyboardWindow<QDialog> {
   QCheckBox* FindCheckBox(int row, int col) const;
   QPushButton* FindToggleButton(int n, bool row) const;
 
+  // Once per run, when the application is idle (after `context`'s pending
+  // work): loads the faces the dialog draws in, with the glyphs and shaping
+  // of its captions, a step of a few milliseconds at a time, so that its
+  // first display does not wait for them.
+  static void WarmFacesWhenIdle(QObject* context);
+
   void RefreshToggleCaptions();
   void ToggleRow(int row);
   void ToggleColumn(int col);

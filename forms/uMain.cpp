@@ -19,6 +19,8 @@
 #include "core/settings.h"
 #include "forms/config.h"
 #include "forms/results.h"
+#include "forms/speech.h"
+#include "forms/table.h"
 #include "forms/typing_help.h"
 #include "platform/dialogs.h"
 #include "platform/fixed_window.h"
@@ -80,7 +82,7 @@ TFrmMain::TFrmMain(const std::string& settingsPath, QWidget* parent)
   // controls that inherit it exist: each face they lay out text in is loaded
   // once, not first without the narrow width, and in the installed face that
   // stands for the design's name.
-  setFont(QFont(InstalledFamily(QStringLiteral("MS Sans Serif")), 8));
+  setFont(SansSerifFont(8));
   UseSemiCondensedFont(this);
   setupUi(this);
   TimExam = new QTimer(this);
@@ -323,6 +325,7 @@ void TFrmMain::paintEvent(QPaintEvent* event) {
   if (firstFrameShown_) return;
   firstFrameShown_ = true;
   StartWarmingKanaFace();
+  torakuni::speech::Start(settingsPath_);
 }
 
 void TFrmMain::StartWarmingKanaFace() {
@@ -338,7 +341,10 @@ void TFrmMain::WarmKanaFace(std::int32_t police, std::size_t step) {
   // step takes a few milliseconds, so a click waits little for it.
   constexpr std::size_t kParts = 3;
   const std::array<std::int32_t, 3> sizes{kPageSize, kChoiceSize, kAnswersSize};
-  if (step >= sizes.size() * kParts) return;
+  if (step >= sizes.size() * kParts) {
+    Tfrm_table::WarmFacesWhenIdle(this);  // then the selection dialog's
+    return;
+  }
   const std::size_t part = step % kParts;
   std::string text;
   for (const auto& row : KanaTable) {
@@ -480,6 +486,7 @@ void TFrmMain::BtnRepClick() {
   ShowRtf(LblRep, answers,
           QuizSettings.Sens == kRoumajiToKana ? kJapaneseCharsetSelector : kNoCharsetSelector,
           kAnswersSize);
+  torakuni::speech::SayPage(*this);
 }
 
 // ---------------------------------------------------------------------------
@@ -528,6 +535,7 @@ void TFrmMain::ChooseAnswer(std::uint8_t slot) {
   if (!QuizHeld() || static_cast<std::size_t>(PageStart) >= Items.size()) return;
   const auto question = static_cast<std::size_t>(PageStart);
   RecordAnswers({ChoiceAnswer(Items[question], KanaTable, QuizSettings, slot, NowUtc())});
+  torakuni::speech::SayChoice(*this, slot);
 
   if (QuizSettings.Mode != kFreeMode) {
     const QuizItem& item = Items[question];

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/application.h"
 
+#include <QDirIterator>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -14,6 +16,8 @@ namespace {
 const QString kApplicationTitle = QStringLiteral("Torakuni");
 // Qt's own texts, from the Qt translations folder (Debian: qt6-translations-l10n).
 const QString kQtFrenchCatalogue = QStringLiteral("qtbase_fr");
+// The icon at every size rendered at build time, carried as resources.
+const QString kIconFolder = QStringLiteral(":/icons");
 // Keeps the record of shown messages from growing without end.
 constexpr qsizetype kShownKept = 100;
 // A handler that throws on every event must not bury the learner under boxes.
@@ -40,6 +44,16 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   // The interface is French whatever the system's language. Without the
   // catalogue Qt's texts stay English and the program runs all the same.
   LoadQtFrench(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+  // Every window, also when run from the build tree, shows the program's icon.
+  setWindowIcon(BuiltInIcon());
+}
+
+QIcon Application::BuiltInIcon() {
+  QIcon icon;
+  QDirIterator png(kIconFolder, {QStringLiteral("*.png")}, QDir::Files,
+                   QDirIterator::Subdirectories);
+  while (png.hasNext()) icon.addFile(png.next());
+  return icon;
 }
 
 bool Application::LoadQtFrench(const QString& folder) {

@@ -4,6 +4,7 @@
 // loop's exception display (an error box captioned with the application title).
 
 #include <QApplication>
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 #include <QTranslator>
@@ -34,6 +35,10 @@ class Application : public QApplication {
   void FlushPending();
 
   static Application* Instance();
+
+  // The program's icon at every size it was rendered at; the constructor makes
+  // it every window's icon.
+  static QIcon BuiltInIcon();
 
   // Loads Qt's own texts (context menus, standard buttons) in French from
   // `folder`; the constructor loads them from Qt's translations folder. False

@@ -3,6 +3,8 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QImage>
+#include <QPainter>
 #include <QRawFont>
 #include <QStringList>
 #include <QWidget>
@@ -34,6 +36,10 @@ const QStringList kFixedFaces = {
     QStringLiteral("DejaVu Sans Mono"),
     QStringLiteral("Liberation Mono"),
 };
+
+// The scratch image the glyphs are drawn into: wide enough for a caption.
+constexpr int kWarmWidth = 256;
+constexpr int kWarmHeight = 32;
 
 // How many of the missing kana the warning names.
 constexpr qsizetype kMissingShown = 12;
@@ -106,6 +112,10 @@ QString InstalledFamily(const QString& name) {
   return name;
 }
 
+QFont SansSerifFont(int points) {
+  return QFont(InstalledFamily(QStringLiteral("MS Sans Serif")), points);
+}
+
 void UseInstalledFamily(QWidget* widget) {
   QFont font = widget->font();
   const QString family = InstalledFamily(font.family());
@@ -147,6 +157,17 @@ QString KanaFontProblem(const QFont& gothic, const QFont& mincho) {
 QString KanaFontProblem() {
   static const QString problem = KanaFontProblem(QFont(kGothicName), QFont(kMinchoName));
   return problem;
+}
+
+void WarmGlyphs(const QFont& font, const QStringList& texts) {
+  // The pixel format of the windows' back buffers on X11.
+  QImage scratch(kWarmWidth, kWarmHeight, QImage::Format_RGB32);
+  scratch.fill(Qt::white);
+  QPainter painter(&scratch);
+  painter.setFont(font);
+  for (const QString& text : texts) {
+    painter.drawText(QRect(0, 0, kWarmWidth, kWarmHeight), Qt::AlignLeft | Qt::AlignVCenter, text);
+  }
 }
 
 void SetPixelFont(QWidget* widget, int pixels) {

@@ -19,6 +19,9 @@ void InstallFontSubstitutions();
 // Fonts built on it skip the search through every installed face that an
 // absent family name costs each time a size or weight of it is first used.
 QString InstalledFamily(const QString& name);
+// "MS Sans Serif" at `points`, the windows' font, in the installed face that
+// stands for it.
+QFont SansSerifFont(int points);
 // Gives a widget whose own font names an absent family that family's first
 // installed substitute, the face it would be drawn in anyway.
 void UseInstalledFamily(QWidget* widget);
@@ -34,6 +37,11 @@ QString KanaFontProblem(const QFont& gothic, const QFont& mincho);
 // The kana of the table (hiragana and katakana) that the face `font` resolves
 // to cannot show, in table order; empty when it shows them all.
 QString MissingKana(const QFont& font);
+
+// Draws each text in `font` where no one sees it, so that the face, its
+// glyphs and their shaping are ready before a window first shows them (as a
+// window's own painting draws them: each text whole, from a whole pixel).
+void WarmGlyphs(const QFont& font, const QStringList& texts);
 
 // Gives a widget its own font at a height in pixels (the windows size their
 // large labels in pixels, as their design does).

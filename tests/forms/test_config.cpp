@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFontInfo>
 #include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
@@ -123,8 +124,14 @@ class TestConfig : public QObject {
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QVERIFY(!(dialog.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
-    QCOMPARE(dialog.font().family(), QStringLiteral("MS Sans Serif"));
+    // "MS Sans Serif" 8 points, semi-condensed, named by the installed face it
+    // is drawn in, so that the first display searches no face.
+    QCOMPARE(dialog.font().family(), torakuni::InstalledFamily(QStringLiteral("MS Sans Serif")));
+    QCOMPARE(QFontInfo(dialog.font()).family(),
+             QFontInfo(QFont(QStringLiteral("MS Sans Serif"), 8)).family());
     QCOMPARE(dialog.font().pointSize(), 8);
+    QCOMPARE(dialog.font().stretch(), int{QFont::SemiCondensed});
+    QCOMPARE(dialog.EdAff->font(), dialog.font());
     QVERIFY(dialog.BtnOk->isDefault());
     QCOMPARE(dialog.BtnOk->text(), QStringLiteral("&Ok"));
     QCOMPARE(dialog.BtnTable->text(), QStringLiteral("&Table Kana"));

@@ -3,6 +3,7 @@
 // selected flags of the main window's kana table.
 
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -89,7 +90,13 @@ class TestTable : public QObject {
     QCOMPARE(dialog.objectName(), QStringLiteral("frm_table"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Table des Kanas"));
     QCOMPARE(dialog.size(), QSize(527, 501));
-    QCOMPARE(dialog.font().family(), QStringLiteral("MS Sans Serif"));
+    // "MS Sans Serif" and "MS Mincho" named by the installed faces they are
+    // drawn in, so that the first display searches no face.
+    QCOMPARE(dialog.font().family(), torakuni::InstalledFamily(QStringLiteral("MS Sans Serif")));
+    QCOMPARE(QFontInfo(dialog.font()).family(),
+             QFontInfo(QFont(QStringLiteral("MS Sans Serif"), 8)).family());
+    QFont mincho(QStringLiteral("MS Mincho"));
+    mincho.setPixelSize(12);
     QCOMPARE(dialog.findChildren<QCheckBox*>().size(), 104);
 
     // Every filled cell has its box, captioned and placed on the grid; the
@@ -108,7 +115,8 @@ class TestTable : public QObject {
         QCOMPARE(box->objectName(), QStringLiteral("cb%1_%2").arg(row).arg(col));
         QCOMPARE(box->text(), QString::fromStdString(caption));
         QCOMPARE(box->geometry(), QRect(lefts[col - 1], top, 49, 17));
-        QCOMPARE(box->font().family(), QStringLiteral("MS Mincho"));
+        QCOMPARE(box->font().family(), torakuni::InstalledFamily(QStringLiteral("MS Mincho")));
+        QCOMPARE(QFontInfo(box->font()).family(), QFontInfo(mincho).family());
         QCOMPARE(box->font().pixelSize(), 12);
         QVERIFY(!box->isChecked());
       }

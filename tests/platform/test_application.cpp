@@ -3,6 +3,9 @@
 // event loop are shown once, after the event, and the loop goes on.
 
 #include <QEvent>
+#include <QIcon>
+#include <QImage>
+#include <QWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -47,6 +50,22 @@ class TestApplication : public QObject {
   void titleIsTheProgramName() {
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Torakuni"));
     QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Torakuni"));
+  }
+
+  void windowsShowTheProgramIconAtEverySize() {
+    const QList<QSize> sizes = QGuiApplication::windowIcon().availableSizes();
+    for (const int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
+      QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
+    }
+    // Rendered from the SVG: the tile's vermilion at the centre, transparent corners.
+    const QImage image = QGuiApplication::windowIcon().pixmap(QSize(256, 256)).toImage();
+    QCOMPARE(image.size(), QSize(256, 256));
+    QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+    const QColor centre = image.pixelColor(128, 20);
+    QVERIFY2(centre.red() > 150 && centre.green() < 110 && centre.alpha() == 255,
+             qPrintable(centre.name(QColor::HexArgb)));
+    QWidget window;
+    QCOMPARE(window.windowIcon().cacheKey(), QGuiApplication::windowIcon().cacheKey());
   }
 
   void slotExceptionIsShownOnceAndTheLoopGoesOn_data() {

@@ -1,0 +1,30 @@
+# SPDX-License-Identifier: MIT
+# The icon in PNG at the sizes desktops look for, rendered from the SVG at build
+# time into ${TORAKUNI_ICON_DIR}/<size>x<size>/apps/torakuni.png (the hicolor
+# layout). The program carries them as resources (its window icon) and
+# `cmake --install` puts them, with the SVG, into share/icons/hicolor.
+
+find_package(Qt6 REQUIRED COMPONENTS Svg)
+set(TORAKUNI_ICON_SIZES 16 22 24 32 48 64 128 256)
+set(TORAKUNI_ICON_SVG ${PROJECT_SOURCE_DIR}/packaging/torakuni.svg)
+set(TORAKUNI_ICON_DIR ${PROJECT_BINARY_DIR}/icons)
+
+add_executable(torakuni_render_icon ${PROJECT_SOURCE_DIR}/packaging/render_icon.cpp)
+target_link_libraries(torakuni_render_icon PRIVATE Qt6::Gui Qt6::Svg)
+
+set(TORAKUNI_ICON_PNGS "")
+foreach(size ${TORAKUNI_ICON_SIZES})
+  list(APPEND TORAKUNI_ICON_PNGS ${TORAKUNI_ICON_DIR}/${size}x${size}/apps/torakuni.png)
+endforeach()
+add_custom_command(OUTPUT ${TORAKUNI_ICON_PNGS}
+  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+    $<TARGET_FILE:torakuni_render_icon> ${TORAKUNI_ICON_SVG} ${TORAKUNI_ICON_DIR} ${TORAKUNI_ICON_SIZES}
+  DEPENDS torakuni_render_icon ${TORAKUNI_ICON_SVG}
+  COMMENT "Rendering the icon at ${TORAKUNI_ICON_SIZES} px" VERBATIM)
+add_custom_target(torakuni_icons ALL DEPENDS ${TORAKUNI_ICON_PNGS})
+
+include(GNUInstallDirs)
+foreach(size ${TORAKUNI_ICON_SIZES})
+  install(FILES ${TORAKUNI_ICON_DIR}/${size}x${size}/apps/torakuni.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#include "sound/pulse_library.h"
+
+#include <dlfcn.h>
+
+#include <mutex>
+
+namespace torakuni::sound {
+namespace {
+
+template <typename Function>
+bool Resolve(void* handle, const char* name, Function& function, std::string& missing) {
+  function = reinterpret_cast<Function>(::dlsym(handle, name));
+  if (function == nullptr) missing = name;
+  return function != nullptr;
+}
+
+bool ResolveAll(void* handle, PulseLibrary& pa, std::string& missing) {
+  return Resolve(handle, "pa_mainloop_new", pa.mainloop_new, missing) &&
+         Resolve(handle, "pa_mainloop_get_api", pa.mainloop_get_api, missing) &&
+         Resolve(handle, "pa_mainloop_iterate", pa.mainloop_iterate, missing) &&
+         Resolve(handle, "pa_mainloop_wakeup", pa.mainloop_wakeup, missing) &&
+         Resolve(handle, "pa_mainloop_free", pa.mainloop_free, missing) &&
+         Resolve(handle, "pa_context_new", pa.context_new, missing) &&
+         Resolve(handle, "pa_context_connect", pa.context_connect, missing) &&
+         Resolve(handle, "pa_context_get_state", pa.context_get_state, missing) &&
+         Resolve(handle, "pa_context_errno", pa.context_errno, missing) &&
+         Resolve(handle, "pa_context_disconnect", pa.context_disconnect, missing) &&
+         Resolve(handle, "pa_context_unref", pa.context_unref, missing) &&
+         Resolve(handle, "pa_stream_new", pa.stream_new, missing) &&
+         Resolve(handle, "pa_stream_connect_playback", pa.stream_connect_playback, missing) &&
+         Resolve(handle, "pa_stream_get_state", pa.stream_get_state, missing) &&
+         Resolve(handle, "pa_stream_flush", pa.stream_flush, missing) &&
+         Resolve(handle, "pa_stream_write", pa.stream_write, missing) &&
+         Resolve(handle, "pa_stream_disconnect", pa.stream_disconnect, missing) &&
+         Resolve(handle, "pa_stream_unref", pa.stream_unref, missing) &&
+         Resolve(handle, "pa_operation_unref", pa.operation_unref, missing) &&
+         Resolve(handle, "pa_strerror", pa.strerror, missing);
+}
+
+}  // namespace
+
+const PulseLibrary* LoadPulseLibrary(std::string& problem) {
+  static std::once_flag once;
+  static PulseLibrary library;
+  static const PulseLibrary* loaded = nullptr;
+  static std::string loadProblem;
+  std::call_once(once, [] {
+    // Kept loaded until the program ends: its threads may still be winding down.
+    void* handle = ::dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      const char* error = ::dlerror();
+      loadProblem = "la bibliothèque du serveur de son (libpulse.so.0, paquet libpulse0) est absente";
+      if (error != nullptr) loadProblem += std::string(" : ") + error;
+      return;
+    }
+    std::string missing;
+    if (!ResolveAll(handle, library, missing)) {
+      loadProblem = "la bibliothèque du serveur de son (libpulse.so.0) n'a pas " + missing;
+      return;
+    }
+    loaded = &library;
+  });
+  problem = loadProblem;
+  return loaded;
+}
+
+}  // namespace torakuni::sound
