@@ -7,6 +7,7 @@
 
 #include "core/file_routines.h"
 #include "core/look_alikes.h"
+#include "core/progress.h"  // DaysFromCivil
 
 namespace torakuni {
 
@@ -28,16 +29,6 @@ RecordedAnswer AnswerOn(const QuizItem& item, const KanaGrid& grid, const QuizSe
   return answer;
 }
 
-// Days since 1970-01-01 of a civil date (proleptic Gregorian calendar).
-LocalDayNumber DaysFromCivil(int year, int month, int day) {
-  year -= month <= 2 ? 1 : 0;
-  const int era = (year >= 0 ? year : year - 399) / 400;
-  const int yearOfEra = year - era * 400;
-  const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
-}
-
 }  // namespace
 
 bool AboutASeenKana(const RecordedAnswer& answer) {
@@ -49,7 +40,8 @@ LocalDayNumber LocalDay(std::int64_t timeUtc) {
   const auto seconds = static_cast<std::time_t>(timeUtc);
   std::tm parts{};
   if (localtime_r(&seconds, &parts) == nullptr) return static_cast<LocalDayNumber>(timeUtc / 86400);
-  return DaysFromCivil(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
+  return static_cast<LocalDayNumber>(
+      DaysFromCivil(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday));
 }
 
 void AddDayAndSlip(KanaHistory& history, const RecordedAnswer& answer) {
