@@ -21,7 +21,8 @@ function(add_tz_variant program)
       list(JOIN ARGN ":" filter)
     endif()
     gtest_discover_tests(${program} TEST_FILTER "${filter}" TEST_SUFFIX "@${TORAKUNI_TEST_ZONE}"
-      PROPERTIES LABELS tz ENVIRONMENT "TZ=${TORAKUNI_TEST_ZONE}" DISCOVERY_TIMEOUT 60)
+      PROPERTIES LABELS tz ENVIRONMENT "TZ=${TORAKUNI_TEST_ZONE}" TIMEOUT ${TORAKUNI_CASE_TIMEOUT}
+      DISCOVERY_TIMEOUT 60)
   else()
     get_test_property(${program} ENVIRONMENT environment)
     get_test_property(${program} TIMEOUT timeout)
