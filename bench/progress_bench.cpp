@@ -100,19 +100,36 @@ void Build(const std::string& path, std::size_t answers, std::size_t quizzes) {
   }
 }
 
+double Since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Wall milliseconds of an opening's steps.
+struct Steps {
+  double read = 0, figures = 0, window = 0;
+};
+
 // One opening: read, figures, window, painted parts. Milliseconds.
-double OpenOnce(const std::string& path, double& cpu) {
+double OpenOnce(const std::string& path, double& cpu, Steps* steps = nullptr) {
   const double cpuStart = CpuMs();
   const auto start = Clock::now();
   AnswerRecorder::ProgressSnapshot snapshot;
   snapshot.path = path;
-  const Progress progress = ComputeProgress(ReadProgress(snapshot, kNow), kNow);
+  const ProgressRecord record = ReadProgress(snapshot, kNow);
+  const auto read = Clock::now();
+  const Progress progress = ComputeProgress(record, kNow);
+  const auto figures = Clock::now();
   ProgressWindow window;
   window.ShowProgress(progress);
   window.show();
   QPixmap image = window.grab();  // lays out and paints every part
   cpu = CpuMs() - cpuStart;
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  if (steps != nullptr) {
+    steps->read = std::chrono::duration<double, std::milli>(read - start).count();
+    steps->figures = std::chrono::duration<double, std::milli>(figures - read).count();
+    steps->window = Since(figures);
+  }
+  return Since(start);
 }
 
 struct Series {
@@ -161,7 +178,7 @@ int main(int argc, char** argv) {
     std::printf("record of %zu answers in %zu quizzes built in %.1f s (%.0f MB); load average %s\n",
                 answers, quizzes, std::chrono::duration<double>(Clock::now() - start).count(),
                 static_cast<double>(std::filesystem::file_size(big)) / 1e6, LoadAverage().c_str());
-    Series baseline, loaded, held;
+    Series baseline, loaded, held, reading, computing, showing;
     double cpu = 0;
     OpenOnce(empty, cpu);  // first use of the fonts and the painting code
     OpenOnce(big, cpu);
@@ -170,8 +187,12 @@ int main(int argc, char** argv) {
     for (int round = 0; round < kRounds; ++round) {
       double w = OpenOnce(empty, cpu);
       baseline.Add(w, cpu);
-      w = OpenOnce(big, cpu);
+      Steps steps;
+      w = OpenOnce(big, cpu, &steps);
       loaded.Add(w, cpu);
+      reading.Add(steps.read, 0);
+      computing.Add(steps.figures, 0);
+      showing.Add(steps.window, 0);
       sqlite3_open(big.c_str(), &writer);
       sqlite3_exec(writer,
                    "BEGIN IMMEDIATE; INSERT INTO answers (answered_at, kana_row, kana_col, "
@@ -187,6 +208,11 @@ int main(int argc, char** argv) {
     baseline.Print("empty record (baseline)");
     loaded.Print("big record");
     held.Print("big record, another holding the write lock");
+    std::printf("  where the big record's time goes (wall median / worst, ms): reading %.2f / %.2f, "
+                "figures %.2f / %.2f, window and painting %.2f / %.2f\n",
+                Series::Median(reading.wall), Series::Worst(reading.wall),
+                Series::Median(computing.wall), Series::Worst(computing.wall),
+                Series::Median(showing.wall), Series::Worst(showing.wall));
     std::printf("  big / baseline (medians): wall %.1fx, CPU %.1fx; goal: worst wall 100 ms\n",
                 Series::Median(loaded.wall) / Series::Median(baseline.wall),
                 Series::Median(loaded.cpu) / Series::Median(baseline.cpu));

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPolygonF>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -344,6 +346,61 @@ void ExamChart::PaintLegend(QPainter& painter) const {
                    QStringLiteral("tendance"));
 }
 
+namespace {
+
+// A line through `points` (left to right) that keeps, of the points falling
+// in one pixel column, the first, the lowest, the highest and the last, in
+// their order: drawn, it covers the same pixels as the whole line.
+QPolygonF ThroughEachColumn(const std::vector<QPointF>& points) {
+  QPolygonF kept;
+  std::size_t first = 0;
+  while (first < points.size()) {
+    const double column = std::floor(points[first].x());
+    std::size_t end = first, low = first, high = first;
+    for (; end < points.size() && std::floor(points[end].x()) == column; ++end) {
+      if (points[end].y() < points[low].y()) low = end;
+      if (points[end].y() > points[high].y()) high = end;
+    }
+    for (const std::size_t i : {first, std::min(low, high), std::max(low, high), end - 1})
+      if (kept.isEmpty() || kept.back() != points[i]) kept << points[i];
+    first = end;
+  }
+  return kept;
+}
+
+// An exam's mark (a square for roumaji to kana, a circle for kana to roumaji;
+// filled for a timed exam), drawn once per painting into a small picture.
+class MarkStamps {
+ public:
+  MarkStamps(const QColor& ink, const QColor& base, qreal ratio) {
+    for (int square = 0; square < 2; ++square)
+      for (int filled = 0; filled < 2; ++filled)
+        stamps_[square][filled] = Draw(square != 0, filled ? ink : base, ink, ratio);
+  }
+  const QPixmap& For(bool square, bool filled) const { return stamps_[square][filled]; }
+  // The mark's centre in its picture, in widget pixels.
+  static QPointF Centre() { return {kSide / 2.0, kSide / 2.0}; }
+
+ private:
+  static constexpr int kSide = static_cast<int>(2 * kMarkRadius) + 4;  // with the pen's width
+  static QPixmap Draw(bool square, const QColor& fill, const QColor& ink, qreal ratio) {
+    QPixmap stamp(QSize(kSide, kSide) * ratio);
+    stamp.setDevicePixelRatio(ratio);
+    stamp.fill(Qt::transparent);
+    QPainter painter(&stamp);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ink, 1.5));
+    painter.setBrush(fill);
+    const QRectF mark(Centre().x() - kMarkRadius, Centre().y() - kMarkRadius, 2 * kMarkRadius,
+                      2 * kMarkRadius);
+    square ? painter.drawRect(mark) : painter.drawEllipse(mark);
+    return stamp;
+  }
+  QPixmap stamps_[2][2];
+};
+
+}  // namespace
+
 void ExamChart::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -354,23 +411,23 @@ void ExamChart::paintEvent(QPaintEvent*) {
   PaintAxes(painter, plot);
   PaintLegend(painter);
 
+  // Years of exams put thousands of points on a few hundred pixels: the trend
+  // is drawn through each pixel column's first, lowest, highest and last
+  // point, and each mark is stamped from one of four pictures drawn once, so
+  // that the part paints in milliseconds however long the record.
+  std::vector<QPointF> line;
+  line.reserve(exams_.size());
+  for (const ExamPoint& p : exams_) line.push_back(MapToWidget(p.timeUtc, p.trend));
   QPainterPath trend;
-  for (std::size_t i = 0; i < exams_.size(); ++i) {
-    const QPointF at = MapToWidget(exams_[i].timeUtc, exams_[i].trend);
-    i == 0 ? trend.moveTo(at) : trend.lineTo(at);
-  }
+  trend.addPolygon(ThroughEachColumn(line));
   painter.setPen(QPen(Accent(kGraphicContrast), 2));
   painter.setBrush(Qt::NoBrush);
   painter.drawPath(trend);
 
-  const QColor ink = Ink();
-  painter.setPen(QPen(ink, 1.5));
+  const MarkStamps stamps(Ink(), palette().color(QPalette::Base), devicePixelRatioF());
   for (const ExamPoint& p : exams_) {
-    const QPointF at = MapToWidget(p.timeUtc, p.percent);
-    const QRectF mark(at.x() - kMarkRadius, at.y() - kMarkRadius, 2 * kMarkRadius,
-                      2 * kMarkRadius);
-    painter.setBrush(p.mode == kTimedExamMode ? QBrush(ink) : QBrush(palette().color(QPalette::Base)));
-    p.sens == kRoumajiToKana ? painter.drawRect(mark) : painter.drawEllipse(mark);
+    const QPixmap& stamp = stamps.For(p.sens == kRoumajiToKana, p.mode == kTimedExamMode);
+    painter.drawPixmap(MapToWidget(p.timeUtc, p.percent) - MarkStamps::Centre(), stamp);
   }
   if (hasFocus() && Current() >= 0) {
     const ExamPoint& p = exams_[static_cast<std::size_t>(Current())];

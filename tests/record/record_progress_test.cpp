@@ -23,6 +23,7 @@
 #include "record/answer_recorder.h"
 #include "record/record_store.h"
 #include "tests/core/temp_folder.h"
+#include "tests/record/record_support.h"
 
 namespace torakuni {
 namespace {
@@ -245,6 +246,9 @@ TEST_F(RecordProgressTest, AnswersAndEndsWaitingInMemoryShowAndAreWrittenLater) 
   // Another program holds the record: the answers and the end wait.
   sqlite3* holder = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+  // The writer thread may be bringing the file up to date or writing the
+  // start just now: the other program waits its turn for the lock.
+  sqlite3_busy_timeout(holder, 10'000);
   ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   recorder.Record({Answer(t + 5, true), Answer(t + 5, false, 10, 0)});
   recorder.FinishQuiz(50, 1, "8. Epoque Dynasties", t + 6);
@@ -271,42 +275,33 @@ TEST_F(RecordProgressTest, AnswersAndEndsWaitingInMemoryShowAndAreWrittenLater) 
   ExpectWhole(path, kFixtureAnswers + 3);
 }
 
-// Waits for one byte on a pipe.
-bool Await(int fd) {
-  char byte = 0;
-  return ::read(fd, &byte, 1) == 1;
-}
-void Signal(int fd) { (void)!::write(fd, "x", 1); }
-
 TEST_F(RecordProgressTest, TwoProgramsBringingTheFileUpToDateAtOnce) {
   const std::string path = Version1(RecordPath());
   // Both programs read version 1 while a third holds the write lock, then
   // both want to change it: the second finds it done. (Each in a process of
   // its own: SQLite's locks do not survive a fork.)
-  int held[2], release[2], ready[2];
-  ASSERT_EQ(::pipe(held), 0);
-  ASSERT_EQ(::pipe(release), 0);
-  ASSERT_EQ(::pipe(ready), 0);
+  // Every wait gives up after a minute: a child that failed never holds the test.
+  const testing::Signal held, release, ready;
   const pid_t holder = ::fork();
   if (holder == 0) {
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK ||
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
       ::_exit(1);
-    Signal(held[1]);
-    Await(release[0]);
+    held.Send();
+    release.Wait();
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db);
     ::_exit(0);
   }
-  ASSERT_TRUE(Await(held[0]));
+  ASSERT_EQ(held.Wait(), 'y') << "the third program could not hold the write lock";
   std::vector<pid_t> children;
   for (int child = 0; child < 2; ++child) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       int status = 0;
       try {
-        Signal(ready[1]);
+        ready.Send();
         RecordStore store(path);
         store.Append({Answer(1'766'000'000 + child, true)});
       } catch (const RecordError& error) {
@@ -319,12 +314,12 @@ TEST_F(RecordProgressTest, TwoProgramsBringingTheFileUpToDateAtOnce) {
     }
     children.push_back(pid);
   }
-  for (int child = 0; child < 2; ++child) ASSERT_TRUE(Await(ready[0]));
+  for (int child = 0; child < 2; ++child) ASSERT_EQ(ready.Wait(), 'y');
   // Long enough for both to be waiting on the lock on any machine that is
   // not stalled; shorter than their wait for it. Were they slower, the test
   // would only check less, never fail.
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  Signal(release[1]);
+  release.Send();
   int status = 0;
   ::waitpid(holder, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -335,7 +330,6 @@ TEST_F(RecordProgressTest, TwoProgramsBringingTheFileUpToDateAtOnce) {
     EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 3) << WEXITSTATUS(status);
     if (WEXITSTATUS(status) == 0) ++written;
   }
-  for (int fd : {held[0], held[1], release[0], release[1], ready[0], ready[1]}) ::close(fd);
   EXPECT_GE(written, 1u);
   EXPECT_EQ(Sql(path, "PRAGMA user_version"), "2");
   ExpectWhole(path, kFixtureAnswers + written);
