@@ -93,13 +93,18 @@ void Save(torakuni::ProgressWindow& window, const std::string& file) {
   std::printf("%s\n", file.c_str());
 }
 
-void Picture(const AnswerRecorder::ProgressSnapshot& snapshot, const QPalette& palette,
-             const std::string& file) {
+// The window on the record as the program reads it (from `recorder`, or the
+// empty record without one).
+void Picture(const AnswerRecorder* recorder, const QPalette& palette, const std::string& file) {
   torakuni::ProgressWindow window;
   window.setPalette(palette);
   QEventLoop loop;
   QObject::connect(&window, &torakuni::ProgressWindow::ProgressShown, &loop, &QEventLoop::quit);
-  window.Load(snapshot, kNow);
+  if (recorder != nullptr) {
+    window.Load(recorder->AskProgress(kNow), kNow);
+  } else {
+    window.Load(AnswerRecorder::ProgressSnapshot{}, kNow);
+  }
   if (!window.Loaded()) loop.exec();
   Save(window, file);
 }
@@ -156,13 +161,10 @@ int main(int argc, char** argv) {
         PlayQuiz(recorder, grid, random, engine, settings, day, start);
       }
     }
-    const AnswerRecorder::ProgressSnapshot snapshot = recorder.Snapshot();
-    Picture(snapshot, QApplication::style()->standardPalette(),
-            out + "/progress.png");
-    Picture(snapshot, Dark(), out + "/progress-dark.png");
+    Picture(&recorder, QApplication::style()->standardPalette(), out + "/progress.png");
+    Picture(&recorder, Dark(), out + "/progress-dark.png");
   }
-  Picture({}, QApplication::style()->standardPalette(),
-          out + "/progress-empty.png");
+  Picture(nullptr, QApplication::style()->standardPalette(), out + "/progress-empty.png");
   std::filesystem::remove_all(folder);
   return 0;
 }

@@ -127,11 +127,17 @@ void ProgressWindow::ShowFailure(const QString& message) {
 }
 
 void ProgressWindow::Load(AnswerRecorder::ProgressSnapshot snapshot, std::int64_t nowUtc) {
+  Load(std::async(std::launch::deferred,
+                  [snapshot = std::move(snapshot), nowUtc] { return ReadProgress(snapshot, nowUtc); }),
+       nowUtc);
+}
+
+void ProgressWindow::Load(std::future<ProgressRecord> reading, std::int64_t nowUtc) {
   auto outcome = std::make_shared<Outcome>();
-  // The file may be held by another program or be slow: read elsewhere.
-  QThread* reader = QThread::create([outcome, snapshot = std::move(snapshot), nowUtc] {
+  // The file may be held by another program or be slow: waited for elsewhere.
+  QThread* reader = QThread::create([outcome, reading = std::move(reading), nowUtc]() mutable {
     try {
-      outcome->progress = ComputeProgress(ReadProgress(snapshot, nowUtc), nowUtc);
+      outcome->progress = ComputeProgress(reading.get(), nowUtc);
     } catch (const std::exception& error) {
       outcome->failure = error.what();
     }
@@ -151,7 +157,8 @@ void ProgressWindow::Load(AnswerRecorder::ProgressSnapshot snapshot, std::int64_
 
 void ShowProgressWindow(QWidget* parent, const AnswerRecorder& record) {
   ProgressWindow window(parent);
-  window.Load(record.Snapshot(), NowUtc());
+  const std::int64_t now = NowUtc();
+  window.Load(record.AskProgress(now), now);
   window.exec();
 }
 

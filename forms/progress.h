@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <future>
 #include <optional>
 
 #include "core/progress.h"
@@ -31,8 +32,11 @@ class ProgressWindow : public QDialog {
  public:
   explicit ProgressWindow(QWidget* parent = nullptr);
 
-  // Reads the record (the file through a connection of its own, on another
-  // thread, and what the recorder holds in memory) as of `nowUtc`.
+  // Shows the record as of `nowUtc` once `reading` (AnswerRecorder::AskProgress)
+  // has it: waited for and turned into figures on another thread.
+  void Load(std::future<ProgressRecord> reading, std::int64_t nowUtc);
+  // The same for a snapshot (the file through a connection of its own, and
+  // what it holds besides), read on that other thread.
   void Load(AnswerRecorder::ProgressSnapshot snapshot, std::int64_t nowUtc);
   // Shows figures already computed.
   void ShowProgress(const Progress& progress);

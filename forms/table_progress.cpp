@@ -36,6 +36,6 @@ void Tfrm_table::BtnProgresClick() {
     return;
   }
   torakuni::ProgressWindow window(this);
-  window.Load({}, torakuni::NowUtc());
+  window.Load(torakuni::AnswerRecorder::ProgressSnapshot{}, torakuni::NowUtc());
   window.exec();
 }

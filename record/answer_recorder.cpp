@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <utility>
 
@@ -123,6 +124,9 @@ struct AnswerRecorder::Shared {
   Clock::time_point retryAt{};
   std::optional<std::string> notice;
   bool noticed = false;
+
+  // Readings for the progress window, done by the writer between two writes.
+  std::vector<std::pair<std::int64_t, std::promise<ProgressRecord>>> readings;
 
   std::mutex callbackMutex;  // held while calling or changing the callback
   std::function<void()> onNotice;
@@ -360,11 +364,59 @@ bool Pass(Shared& shared) {
   }
 }
 
+// What waits to be written (`shared.mutex` held).
+AnswerRecorder::ProgressSnapshot SnapshotOf(const Shared& shared) {
+  AnswerRecorder::ProgressSnapshot snapshot;
+  snapshot.path = shared.path;
+  std::vector<std::int64_t> endsPending;
+  for (const Batch& batch : shared.queue) {
+    snapshot.pending.insert(snapshot.pending.end(), batch.answers.begin(), batch.answers.end());
+    if (batch.quiz && batch.quiz->outcome != QuizOutcome::kRunning)
+      endsPending.push_back(batch.quizNumber);
+  }
+  for (const auto& [number, quiz] : shared.quizzes) {
+    RecordedQuiz copy = quiz;
+    for (const RecordedAnswer& answer : snapshot.pending)
+      if (answer.quiz == number) copy.lastAnswerUtc = std::max(copy.lastAnswerUtc, answer.timeUtc);
+    const bool endPending =
+        std::find(endsPending.begin(), endsPending.end(), number) != endsPending.end();
+    // Quizzes whose row is still to be made with their answers, or whose end
+    // is still to be written.
+    const bool hasRow = quiz.id != 0 || copy.lastAnswerUtc != 0;
+    if ((quiz.id == 0 && copy.lastAnswerUtc != 0) || (endPending && hasRow))
+      snapshot.unwritten.push_back(copy);
+  }
+  for (RecordedAnswer& answer : snapshot.pending) answer.quiz = 0;  // numbers of this run only
+  return snapshot;
+}
+
+// Serves the readings asked for (`lock` held on entry and on return): the
+// snapshot is taken here, where no write is under way.
+void ReadForProgress(Shared& shared, std::unique_lock<std::mutex>& lock) {
+  auto readings = std::move(shared.readings);
+  shared.readings.clear();
+  const AnswerRecorder::ProgressSnapshot snapshot = SnapshotOf(shared);
+  lock.unlock();
+  for (auto& [nowUtc, promise] : readings) {
+    try {
+      promise.set_value(ReadProgress(snapshot, nowUtc));
+    } catch (...) {
+      promise.set_exception(std::current_exception());
+    }
+  }
+  lock.lock();
+}
+
 void RunWriter(const std::shared_ptr<Shared>& shared) {
   std::unique_lock lock(shared->mutex);
   for (;;) {
-    shared->wake.wait(lock,
-                      [&] { return shared->abandoned || shared->HasWork() || shared->stopping; });
+    shared->wake.wait(lock, [&] {
+      return shared->abandoned || shared->HasWork() || shared->stopping || !shared->readings.empty();
+    });
+    if (!shared->readings.empty()) {
+      ReadForProgress(*shared, lock);
+      continue;
+    }
     if (shared->abandoned || (shared->stopping && (shared->queue.empty() || shared->refused)))
       break;
     if (!shared->HasWork()) continue;
@@ -515,29 +567,23 @@ void AnswerRecorder::LeaveQuiz(std::int64_t timeUtc) noexcept {
 }
 
 AnswerRecorder::ProgressSnapshot AnswerRecorder::Snapshot() const {
-  ProgressSnapshot snapshot;
-  snapshot.path = path_;
   const std::lock_guard lock(shared_->mutex);
-  std::vector<std::int64_t> endsPending;
-  for (const Batch& batch : shared_->queue) {
-    snapshot.pending.insert(snapshot.pending.end(), batch.answers.begin(), batch.answers.end());
-    if (batch.quiz && batch.quiz->outcome != QuizOutcome::kRunning)
-      endsPending.push_back(batch.quizNumber);
+  return SnapshotOf(*shared_);
+}
+
+std::future<ProgressRecord> AnswerRecorder::AskProgress(std::int64_t nowUtc) const {
+  const std::lock_guard lock(shared_->mutex);
+  if (!writer_.joinable() || shared_->finished) {
+    // Nothing is being written: the snapshot and the file agree as they are.
+    return std::async(std::launch::deferred, [snapshot = SnapshotOf(*shared_), nowUtc] {
+      return ReadProgress(snapshot, nowUtc);
+    });
   }
-  for (const auto& [number, quiz] : shared_->quizzes) {
-    RecordedQuiz copy = quiz;
-    for (const RecordedAnswer& answer : snapshot.pending)
-      if (answer.quiz == number) copy.lastAnswerUtc = std::max(copy.lastAnswerUtc, answer.timeUtc);
-    const bool endPending =
-        std::find(endsPending.begin(), endsPending.end(), number) != endsPending.end();
-    // Quizzes whose row is still to be made with their answers, or whose end
-    // is still to be written.
-    const bool hasRow = quiz.id != 0 || copy.lastAnswerUtc != 0;
-    if ((quiz.id == 0 && copy.lastAnswerUtc != 0) || (endPending && hasRow))
-      snapshot.unwritten.push_back(copy);
-  }
-  for (RecordedAnswer& answer : snapshot.pending) answer.quiz = 0;  // numbers of this run only
-  return snapshot;
+  std::promise<ProgressRecord> promise;
+  std::future<ProgressRecord> future = promise.get_future();
+  shared_->readings.emplace_back(nowUtc, std::move(promise));
+  shared_->wake.notify_all();
+  return future;
 }
 
 HistoryGrid AnswerRecorder::History() noexcept {

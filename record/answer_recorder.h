@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -72,6 +73,14 @@ class AnswerRecorder {
     std::vector<RecordedQuiz> unwritten;
   };
   ProgressSnapshot Snapshot() const;
+
+  // What the progress window shows, read by the writer's thread between two
+  // of its writes: the file then holds exactly what was written and the
+  // snapshot exactly what waits, so no answer counts twice or not at all,
+  // and no file is read half made. Returns at once; the future is waited on
+  // elsewhere than on the window's thread (it throws RecordError when the
+  // file cannot be read, std::future_error if the program ends first).
+  std::future<ProgressRecord> AskProgress(std::int64_t nowUtc) const;
 
   // Every kana's history, from memory: the file's as last read, and every
   // answer of this run, written or waiting. Never waits on the file.

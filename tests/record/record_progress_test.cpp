@@ -275,6 +275,29 @@ TEST_F(RecordProgressTest, AnswersAndEndsWaitingInMemoryShowAndAreWrittenLater) 
   ExpectWhole(path, kFixtureAnswers + 3);
 }
 
+// The progress window is asked for right after a marking, while the writer
+// is putting that marking into the file (or making the file for the first
+// one): every answer counts once, never twice (in the file and still
+// waiting) nor not at all, and a file half made is never read.
+TEST_F(RecordProgressTest, AnswersGivenWhileTheWindowReadsCountOnce) {
+  for (const bool fileThere : {false, true}) {
+    SCOPED_TRACE(fileThere ? "the file was there" : "no file yet");
+    const std::string path = Path(fileThere ? "there.sqlite" : "new.sqlite");
+    if (fileThere) RecordStore{path};
+    const std::int64_t t = 1'766'000'000;
+    AnswerRecorder recorder(path);
+    recorder.StartQuiz(QuizOf(t, kFreeMode, 40));
+    for (int given = 1; given <= 40; ++given) {
+      recorder.Record({Answer(t + given, given % 3 != 0, given % 5, 0)});
+      const ProgressRecord read = recorder.AskProgress(t + 60).get();
+      std::int64_t counted = 0;
+      for (const AnswerSlot& slot : read.quarters) counted += slot.answers;
+      ASSERT_EQ(counted, given) << "after answer " << given;
+      ASSERT_EQ(read.quizzes.size(), 1u) << "after answer " << given;
+    }
+  }
+}
+
 TEST_F(RecordProgressTest, TwoProgramsBringingTheFileUpToDateAtOnce) {
   const std::string path = Version1(RecordPath());
   // Both programs read version 1 while a third holds the write lock, then
