@@ -104,14 +104,17 @@ QStringList CaptionsToWarm(int step) {
   return captions;
 }
 
-void WarmStep(QObject* context, int step) {
+}  // namespace
+
+void Tfrm_table::WarmStep(QObject* context, int step) {
   const QStringList captions = CaptionsToWarm(step);
-  if (captions.isEmpty()) return;
+  if (captions.isEmpty()) {
+    if (step == 2) UndoIcon();
+    return;
+  }
   torakuni::WarmGlyphs(step == 0 ? BoxFont() : torakuni::SansSerifFont(8), captions);
   QTimer::singleShot(0, context, [context, step] { WarmStep(context, step + 1); });
 }
-
-}  // namespace
 
 void Tfrm_table::WarmFacesWhenIdle(QObject* context) {
   static bool started = false;

@@ -4,6 +4,7 @@
 // blocks and everything.
 
 #include <QDialog>
+#include <QIcon>
 #include <array>
 #include <functional>
 #include <optional>
@@ -78,6 +79,10 @@ class Tfrm_table : public torakuni::KeyboardWindow<QDialog> {
   void AddProgressButton();
   // "&Réviser", "&Sosies" and the undo of the selections they make.
   void AddReviewButtons();
+  // The undo button's icon, made once (reading it takes a picture's decoding).
+  static const QIcon& UndoIcon();
+  // One step of the warming when idle: the boxes' glyphs, the buttons', the icon.
+  static void WarmStep(QObject* context, int step);
   // Ticks exactly `cells`, keeping the ticks before for UndoPreset.
   void ApplyPreset(const std::vector<torakuni::GridCell>& cells);
   // The nearest box from (row, col) one step in the direction of an arrow key,

@@ -3,6 +3,7 @@
 // review today, "&Sosies" the kana that have look-alikes; Ctrl+Z, or the
 // "Annuler" arrow, brings back the ticks from before the last such button.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QKeySequence>
 #include <QPushButton>
@@ -28,6 +29,13 @@ constexpr QRect kUndoPlace(8, 440, 41, 25);
 
 }  // namespace
 
+const QIcon& Tfrm_table::UndoIcon() {
+  // The desktop theme's, else the style's arrow; kept for the whole run.
+  static const QIcon* const icon = new QIcon(QIcon::fromTheme(
+      QStringLiteral("edit-undo"), QApplication::style()->standardIcon(QStyle::SP_ArrowBack)));
+  return *icon;
+}
+
 void Tfrm_table::AddReviewButtons() {
   BtnReviser = AddButton("BtnReviser", QStringLiteral("&Réviser"), kReviserLeft, kPresetTop,
                          kPresetWidth, kPresetHeight);
@@ -45,8 +53,7 @@ void Tfrm_table::AddReviewButtons() {
 
   BtnAnnuler = AddButton("BtnAnnuler", QString(), kUndoPlace.left(), kUndoPlace.top(),
                          kUndoPlace.width(), kUndoPlace.height());
-  BtnAnnuler->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo"),
-                                       style()->standardIcon(QStyle::SP_ArrowBack)));
+  BtnAnnuler->setIcon(UndoIcon());
   BtnAnnuler->setAccessibleName(QStringLiteral("Annuler"));
   BtnAnnuler->setToolTip(QStringLiteral("Annuler : rétablit la sélection d'avant le dernier "
                                         "bouton Erreurs, Réviser ou Sosies (Ctrl+Z)"));

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <exception>
 
+#include "platform/indicator_cache.h"
+
 namespace torakuni {
 
 namespace {
@@ -46,6 +48,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   LoadQtFrench(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
   // Every window, also when run from the build tree, shows the program's icon.
   setWindowIcon(BuiltInIcon());
+  CacheIndicatorPictures(*this);
 }
 
 QIcon Application::BuiltInIcon() {
