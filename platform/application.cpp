@@ -20,6 +20,7 @@ const QString kApplicationTitle = QStringLiteral("Torakuni");
 const QString kQtFrenchCatalogue = QStringLiteral("qtbase_fr");
 // The icon at every size rendered at build time, carried as resources.
 const QString kIconFolder = QStringLiteral(":/icons");
+constexpr int kLargestWindowIcon = 128;
 // Keeps the record of shown messages from growing without end.
 constexpr qsizetype kShownKept = 100;
 // A handler that throws on every event must not bury the learner under boxes.
@@ -55,7 +56,15 @@ QIcon Application::BuiltInIcon() {
   QIcon icon;
   QDirIterator png(kIconFolder, {QStringLiteral("*.png")}, QDir::Files,
                    QDirIterator::Subdirectories);
-  while (png.hasNext()) icon.addFile(png.next());
+  // Up to kLargestWindowIcon: the window system gets every size a window's
+  // icon has, at each window's creation, and a larger one only costs time;
+  // launchers take the installed theme's icons.
+  while (png.hasNext()) {
+    const QString file = png.next();
+    // "<n>x<n>/apps/torakuni.png": the folder names the size.
+    const int side = file.section(QLatin1Char('/'), -3, -3).section(QLatin1Char('x'), 0, 0).toInt();
+    if (side <= kLargestWindowIcon) icon.addFile(file, QSize(side, side));
+  }
   return icon;
 }
 

@@ -52,16 +52,19 @@ class TestApplication : public QObject {
     QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Torakuni"));
   }
 
-  void windowsShowTheProgramIconAtEverySize() {
+  // Every size a title bar, a task bar or a window switcher takes, up to 128
+  // pixels: each window hands them all to the window system when it is made.
+  void windowsShowTheProgramIconAtTheWindowSizes() {
     const QList<QSize> sizes = QGuiApplication::windowIcon().availableSizes();
-    for (const int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    for (const int side : {16, 22, 24, 32, 48, 64, 128}) {
       QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
     }
+    QVERIFY2(!sizes.contains(QSize(256, 256)), "256 px is the desktop theme's, not a window's");
     // Rendered from the SVG: the tile's vermilion at the centre, transparent corners.
-    const QImage image = QGuiApplication::windowIcon().pixmap(QSize(256, 256)).toImage();
-    QCOMPARE(image.size(), QSize(256, 256));
+    const QImage image = QGuiApplication::windowIcon().pixmap(QSize(128, 128)).toImage();
+    QCOMPARE(image.size(), QSize(128, 128));
     QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
-    const QColor centre = image.pixelColor(128, 20);
+    const QColor centre = image.pixelColor(64, 10);
     QVERIFY2(centre.red() > 150 && centre.green() < 110 && centre.alpha() == 255,
              qPrintable(centre.name(QColor::HexArgb)));
     QWidget window;
