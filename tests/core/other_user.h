@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/tied_fork.h"
+
 namespace torakuni::testing {
 
 // The second user: nobody.
@@ -35,6 +37,7 @@ struct ChildResult {
 inline ChildResult RunInChild(uid_t uid, gid_t gid, const std::function<int(int out)>& body) {
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) return {};
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(pipeEnds[0]);
@@ -42,6 +45,7 @@ inline ChildResult RunInChild(uid_t uid, gid_t gid, const std::function<int(int 
                                ::setresuid(uid, uid, uid) != 0)) {
       ::_exit(120);
     }
+    DieWithParent(parent);  // after the change of user, which forgets it
     int status = kChildThrew;
     try {
       status = body(pipeEnds[1]);

@@ -30,6 +30,7 @@
 #include "other_user.h"
 #include "save_faults.h"
 #include "temp_folder.h"
+#include "tests/support/tied_fork.h"
 
 namespace torakuni {
 namespace {
@@ -466,7 +467,7 @@ TEST_F(SettingsOnDisk, FailedInPlaceWritePutsTheOldBytesBack) {
 pid_t StartStuckSave(const std::string& ini, std::string& temporary) {
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) return -1;
-  const pid_t pid = ::fork();
+  const pid_t pid = torakuni::testing::ForkTied();
   if (pid == 0) {
     ::close(pipeEnds[0]);
     detail::SaveHooks().beforeRename = [out = pipeEnds[1]](const std::string& path) {

@@ -30,6 +30,7 @@
 #include "record/record_store.h"
 #include "tests/core/temp_folder.h"
 #include "tests/record/record_support.h"
+#include "tests/support/tied_fork.h"
 
 namespace torakuni {
 namespace {
@@ -56,7 +57,7 @@ void MakeDatabase(const std::string& path, const char* sql) {
 // the returned guard goes.
 std::shared_ptr<void> HoldLocked(const std::string& path) {
   auto ready = std::make_shared<Signal>();
-  const pid_t pid = ::fork();
+  const pid_t pid = torakuni::testing::ForkTied();
   if (pid == 0) {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
@@ -80,7 +81,7 @@ std::shared_ptr<void> HoldLocked(const std::string& path) {
 std::string NoticesOfARun(const std::string& path, bool asOtherUser) {
   int ends[2];
   if (::pipe(ends) != 0) return "<pipe>";
-  const pid_t pid = ::fork();
+  const pid_t pid = torakuni::testing::ForkTied();
   if (pid == 0) {
     ::close(ends[0]);
     std::string told;
@@ -435,7 +436,7 @@ TEST_F(RecordFaultsTest, TwoInstancesAndADamagedRecordLoseNoAnswer) {
   const std::string path = Path("torakuni.sqlite");
   RecordStore(path).Append({Answer(0, 0, true, 1)});
   Signal bReady, bGo, bDone;
-  const pid_t b = ::fork();
+  const pid_t b = torakuni::testing::ForkTied();
   if (b == 0) {
     AnswerRecorder recorder(path);
     recorder.Record({Answer(0, 1, true, 2)});

@@ -24,6 +24,7 @@
 #include "record/record_store.h"
 #include "tests/core/temp_folder.h"
 #include "tests/record/record_support.h"
+#include "tests/support/tied_fork.h"
 
 namespace torakuni {
 namespace {
@@ -305,7 +306,7 @@ TEST_F(RecordProgressTest, TwoProgramsBringingTheFileUpToDateAtOnce) {
   // its own: SQLite's locks do not survive a fork.)
   // Every wait gives up after a minute: a child that failed never holds the test.
   const testing::Signal held, release, ready;
-  const pid_t holder = ::fork();
+  const pid_t holder = torakuni::testing::ForkTied();
   if (holder == 0) {
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK ||
@@ -320,7 +321,7 @@ TEST_F(RecordProgressTest, TwoProgramsBringingTheFileUpToDateAtOnce) {
   ASSERT_EQ(held.Wait(), 'y') << "the third program could not hold the write lock";
   std::vector<pid_t> children;
   for (int child = 0; child < 2; ++child) {
-    const pid_t pid = ::fork();
+    const pid_t pid = torakuni::testing::ForkTied();
     if (pid == 0) {
       int status = 0;
       try {
@@ -391,7 +392,7 @@ TEST_F(RecordProgressTest, AFullDiskDuringTheChangeLeavesAWholeVersion1File) {
 TEST_F(RecordProgressTest, AKillDuringTheChangeLeavesAWholeFile) {
   constexpr int kExtra = 300000;
   const std::string path = Version1(RecordPath(), kExtra);
-  const pid_t pid = ::fork();
+  const pid_t pid = torakuni::testing::ForkTied();
   if (pid == 0) {
     try {
       RecordStore store(path);

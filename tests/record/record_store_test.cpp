@@ -22,6 +22,7 @@
 #include "record/answer_recorder.h"
 #include "tests/core/temp_folder.h"
 #include "tests/record/record_support.h"
+#include "tests/support/tied_fork.h"
 
 namespace torakuni {
 namespace {
@@ -87,9 +88,9 @@ TEST_F(RecordStoreTest, TwoProgramsWritingAtOnceLoseNothing) {
       return 0;
     };
   };
-  const pid_t a = ::fork();
+  const pid_t a = torakuni::testing::ForkTied();
   if (a == 0) ::_exit(InChild(writer(1)));
-  const pid_t b = ::fork();
+  const pid_t b = torakuni::testing::ForkTied();
   if (b == 0) ::_exit(InChild(writer(100000)));
   ASSERT_EQ(ready.Wait(), 'y');
   ASSERT_EQ(ready.Wait(), 'y');
@@ -135,7 +136,7 @@ TEST_F(RecordStoreTest, AChildKilledMidWriteLeavesAWholeReadableRecord) {
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE(round);
     Signal writing;
-    const pid_t pid = ::fork();
+    const pid_t pid = torakuni::testing::ForkTied();
     if (pid == 0) {
       try {
         RecordStore store(RecordPath());

@@ -19,6 +19,7 @@
 
 #include "core/answer_history.h"
 #include "core/quiz_settings.h"
+#include "tests/support/tied_fork.h"
 
 namespace torakuni::testing {
 
@@ -73,7 +74,7 @@ inline std::string Query(const std::string& path, const std::string& sql, int co
 // by a signal, 2 for an exception).
 template <class Child>
 int InChild(Child&& child) {
-  const pid_t pid = ::fork();
+  const pid_t pid = torakuni::testing::ForkTied();
   if (pid == 0) {
     int status = 1;
     try {
@@ -92,9 +93,13 @@ int InChild(Child&& child) {
 // permission bits hold as they do for a learner.
 inline constexpr int kCannotDropRoot = 77;
 inline constexpr uid_t kOtherUser = 65534;
+// In a child (ForkTied): it stays tied to the test once it is the other user.
 inline bool DropRoot() {
   if (::geteuid() != 0) return true;
-  return ::setgid(kOtherUser) == 0 && ::setuid(kOtherUser) == 0;
+  const pid_t parent = ::getppid();
+  if (::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0) return false;
+  DieWithParent(parent);
+  return true;
 }
 
 // A pipe between a parent and its child: one side waits for the other's byte.
