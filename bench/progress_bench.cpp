@@ -9,6 +9,7 @@
 // it. Prints milliseconds of wall time (the machine may be shared: see the
 // load average printed) and of this process's CPU time.
 
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -25,8 +26,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <sqlite3.h>
 
 #include "core/grade.h"
 #include "core/kana_table.h"
@@ -65,7 +64,8 @@ void Build(const std::string& path, std::size_t answers, std::size_t quizzes) {
   const std::int64_t span = 3 * 365 * 86400;
   for (std::size_t q = 0; q < quizzes; ++q) {
     RecordedQuiz quiz;
-    quiz.startUtc = kNow - span + static_cast<std::int64_t>(q) * span / static_cast<std::int64_t>(quizzes);
+    quiz.startUtc =
+        kNow - span + static_cast<std::int64_t>(q) * span / static_cast<std::int64_t>(quizzes);
     quiz.mode = q % 3 == 0 ? kFreeMode : (q % 3 == 1 ? kExamMode : kTimedExamMode);
     quiz.sens = q % 2 == 0 ? kKanaToRoumaji : kRoumajiToKana;
     quiz.alphabet = kHiragana;
@@ -142,7 +142,9 @@ struct Series {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
   }
-  static double Worst(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+  static double Worst(const std::vector<double>& v) {
+    return *std::max_element(v.begin(), v.end());
+  }
   void Print(const char* what) const {
     std::printf("  %-44s wall median %7.2f worst %7.2f | CPU median %7.2f worst %7.2f ms\n", what,
                 Median(wall), Worst(wall), Median(cpu), Worst(cpu));
@@ -208,11 +210,11 @@ int main(int argc, char** argv) {
     baseline.Print("empty record (baseline)");
     loaded.Print("big record");
     held.Print("big record, another holding the write lock");
-    std::printf("  where the big record's time goes (wall median / worst, ms): reading %.2f / %.2f, "
-                "figures %.2f / %.2f, window and painting %.2f / %.2f\n",
-                Series::Median(reading.wall), Series::Worst(reading.wall),
-                Series::Median(computing.wall), Series::Worst(computing.wall),
-                Series::Median(showing.wall), Series::Worst(showing.wall));
+    std::printf(
+        "  where the big record's time goes (wall median / worst, ms): reading %.2f / %.2f, "
+        "figures %.2f / %.2f, window and painting %.2f / %.2f\n",
+        Series::Median(reading.wall), Series::Worst(reading.wall), Series::Median(computing.wall),
+        Series::Worst(computing.wall), Series::Median(showing.wall), Series::Worst(showing.wall));
     std::printf("  big / baseline (medians): wall %.1fx, CPU %.1fx; goal: worst wall 100 ms\n",
                 Series::Median(loaded.wall) / Series::Median(baseline.wall),
                 Series::Median(loaded.cpu) / Series::Median(baseline.cpu));

@@ -6,9 +6,9 @@
 //   bench/progress_pictures docs
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QPalette>
 #include <QPixmap>
-#include <QEventLoop>
 #include <QStyle>
 #include <algorithm>
 #include <cmath>

@@ -16,9 +16,8 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
   return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
 }
 
-constexpr std::array<const char*, 12> kMonths = {"janv.", "févr.", "mars", "avr.",
-                                                 "mai",   "juin",  "juil.", "août",
-                                                 "sept.", "oct.",  "nov.", "déc."};
+constexpr std::array<const char*, 12> kMonths = {"janv.", "févr.", "mars",  "avr.", "mai",  "juin",
+                                                 "juil.", "août",  "sept.", "oct.", "nov.", "déc."};
 constexpr std::array<const char*, 7> kWeekdays = {"lundi",    "mardi",  "mercredi", "jeudi",
                                                   "vendredi", "samedi", "dimanche"};
 
@@ -94,7 +93,8 @@ void FillQuizTotals(ProgressTotals& totals, const std::vector<RecordedQuiz>& qui
     ++totals.quizzes;
     if (quiz.outcome == QuizOutcome::kAbandoned) ++totals.quizzesAbandoned;
     if (quiz.outcome == QuizOutcome::kFinished && IsExam(quiz.mode)) ++totals.examsFinished;
-    if (quiz.lastAnswerUtc > quiz.startUtc) totals.quizSeconds += quiz.lastAnswerUtc - quiz.startUtc;
+    if (quiz.lastAnswerUtc > quiz.startUtc)
+      totals.quizSeconds += quiz.lastAnswerUtc - quiz.startUtc;
   }
 }
 

@@ -64,7 +64,7 @@ struct ProgressRecord {
   std::vector<RecordedQuiz> quizzes;  // in the order they started
   HistoryGrid kana;                   // every kana's history now
   RecentGrid kanaBefore;              // latest answers given up to kChangeSpanSeconds ago
-  std::vector<AnswerSlot> quarters;    // answers per quarter hour, oldest first
+  std::vector<AnswerSlot> quarters;   // answers per quarter hour, oldest first
 
   friend bool operator==(const ProgressRecord&, const ProgressRecord&) = default;
 };

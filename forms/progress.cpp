@@ -71,9 +71,10 @@ void ProgressWindow::BuildParts() {
   totals_ = new TotalsPart(parts);
   grid->addWidget(Heading(QStringLiteral("&Examens (score, %)"), exams_, parts), 0, 0, 1, 2);
   grid->addWidget(exams_, 1, 0, 1, 2);
-  grid->addWidget(Heading(QStringLiteral("Les 104 &kanas (▲ mieux, ▼ moins bien qu'il y a deux semaines)"),
-                          kana_, parts),
-                  0, 2);
+  grid->addWidget(
+      Heading(QStringLiteral("Les 104 &kanas (▲ mieux, ▼ moins bien qu'il y a deux semaines)"),
+              kana_, parts),
+      0, 2);
   grid->addWidget(kana_, 1, 2, 3, 1);
   grid->addWidget(Heading(QStringLiteral("&Calendrier"), calendar_, parts), 2, 0);
   grid->addWidget(calendar_, 3, 0);
@@ -127,8 +128,8 @@ void ProgressWindow::ShowFailure(const QString& message) {
 }
 
 void ProgressWindow::Load(AnswerRecorder::ProgressSnapshot snapshot, std::int64_t nowUtc) {
-  Load(std::async(std::launch::deferred,
-                  [snapshot = std::move(snapshot), nowUtc] { return ReadProgress(snapshot, nowUtc); }),
+  Load(std::async(std::launch::deferred, [snapshot = std::move(snapshot),
+                                          nowUtc] { return ReadProgress(snapshot, nowUtc); }),
        nowUtc);
 }
 

@@ -48,9 +48,12 @@ QString SensName(std::int32_t sens) {
 }
 QString AlphabetName(std::int32_t alphabet) {
   switch (alphabet) {
-    case kHiragana: return QStringLiteral("hiragana");
-    case kKatakana: return QStringLiteral("katakana");
-    default: return QStringLiteral("hiragana et katakana");
+    case kHiragana:
+      return QStringLiteral("hiragana");
+    case kKatakana:
+      return QStringLiteral("katakana");
+    default:
+      return QStringLiteral("hiragana et katakana");
   }
 }
 
@@ -185,8 +188,8 @@ void ChartPart::PaintFocus(QPainter& painter, const QRectF& item) {
 
 QColor ChartPart::Ink() const {
   const QColor base = palette().color(QPalette::Base);
-  return ToColor(ContrastingOn(ToRgb(palette().color(QPalette::Text)), ToRgb(base),
-                               kReadableContrast));
+  return ToColor(
+      ContrastingOn(ToRgb(palette().color(QPalette::Text)), ToRgb(base), kReadableContrast));
 }
 
 QColor ChartPart::Faint(double share) const {
@@ -222,8 +225,9 @@ QRectF ExamChart::PlotRect() const {
 QPointF ExamChart::MapToWidget(std::int64_t timeUtc, double percent) const {
   const QRectF plot = PlotRect().adjusted(kMarkRadius + 2, 0, -kMarkRadius - 2, 0);
   const double span = static_cast<double>(last_ - first_);
-  const double x = span <= 0 ? plot.center().x()
-                             : plot.left() + plot.width() * static_cast<double>(timeUtc - first_) / span;
+  const double x = span <= 0
+                       ? plot.center().x()
+                       : plot.left() + plot.width() * static_cast<double>(timeUtc - first_) / span;
   const double y = plot.bottom() - plot.height() * std::clamp(percent, 0.0, 100.0) / 100.0;
   return QPointF(x, y);
 }
@@ -231,20 +235,21 @@ QPointF ExamChart::MapToWidget(std::int64_t timeUtc, double percent) const {
 QString ExamChart::ItemText(int index) const {
   if (index < 0 || index >= Count()) return {};
   const ExamPoint& p = exams_[static_cast<std::size_t>(index)];
-  const QString time = QDateTime::fromSecsSinceEpoch(p.timeUtc).toLocalTime().toString(
-      QStringLiteral("HH:mm"));
+  const QString time =
+      QDateTime::fromSecsSinceEpoch(p.timeUtc).toLocalTime().toString(QStringLiteral("HH:mm"));
   QString text = Q(FrenchLongDate(p.day)) + QStringLiteral(" à ") + time + QStringLiteral(" : ") +
                  ModeName(p.mode) + QStringLiteral(", ") + SensName(p.sens) + QStringLiteral(", ") +
                  AlphabetName(p.alphabet);
   text += QStringLiteral("\nScore : ") + QString::number(p.percent) + QStringLiteral("\u00a0% (") +
           Plural(p.points, QStringLiteral("point"), QStringLiteral("points")) +
-          QStringLiteral(" sur ") + Plural(p.questions, QStringLiteral("question"),
-                                           QStringLiteral("questions")) +
+          QStringLiteral(" sur ") +
+          Plural(p.questions, QStringLiteral("question"), QStringLiteral("questions")) +
           QStringLiteral("), ") + Q(p.grade);
-  text += QStringLiteral("\nTendance (moyenne des ") +
-          QString::number(std::min<std::size_t>(static_cast<std::size_t>(index) + 1, kTrendWindow)) +
-          QStringLiteral(" derniers examens) : ") + QString::number(p.trend, 'f', 0) +
-          QStringLiteral("\u00a0%");
+  text +=
+      QStringLiteral("\nTendance (moyenne des ") +
+      QString::number(std::min<std::size_t>(static_cast<std::size_t>(index) + 1, kTrendWindow)) +
+      QStringLiteral(" derniers examens) : ") + QString::number(p.trend, 'f', 0) +
+      QStringLiteral("\u00a0%");
   return text;
 }
 
@@ -265,11 +270,16 @@ int ExamChart::ItemAt(QPointF pos) const {
 
 int ExamChart::Step(int index, int key) const {
   switch (key) {
-    case Qt::Key_Left: return std::max(0, index - 1);
-    case Qt::Key_Right: return std::min(Count() - 1, index + 1);
-    case Qt::Key_Home: return 0;
-    case Qt::Key_End: return Count() - 1;
-    default: return index;
+    case Qt::Key_Left:
+      return std::max(0, index - 1);
+    case Qt::Key_Right:
+      return std::min(Count() - 1, index + 1);
+    case Qt::Key_Home:
+      return 0;
+    case Qt::Key_End:
+      return Count() - 1;
+    default:
+      return index;
   }
 }
 
@@ -487,8 +497,8 @@ QString KanaChart::ItemText(int index) const {
   if (k.answers == 0) return text + QStringLiteral("aucune réponse enregistrée");
   text += Plural(k.answers, QStringLiteral("réponse"), QStringLiteral("réponses"));
   text += k.wrong == 0 ? QStringLiteral(", aucune fausse")
-                       : QStringLiteral(", dont ") + Plural(k.wrong, QStringLiteral("fausse"),
-                                                             QStringLiteral("fausses"));
+                       : QStringLiteral(", dont ") +
+                             Plural(k.wrong, QStringLiteral("fausse"), QStringLiteral("fausses"));
   if (k.accuracy) {
     text += QStringLiteral("\nDernières réponses : ") + FrenchPercent(*k.accuracy) +
             QStringLiteral(" justes");
@@ -527,11 +537,20 @@ int KanaChart::Step(int index, int key) const {
   if (key == Qt::Key_End) return Count() - 1;
   int dRow = 0, dCol = 0;
   switch (key) {
-    case Qt::Key_Left: dCol = -1; break;
-    case Qt::Key_Right: dCol = 1; break;
-    case Qt::Key_Up: dRow = -1; break;
-    case Qt::Key_Down: dRow = 1; break;
-    default: return index;
+    case Qt::Key_Left:
+      dCol = -1;
+      break;
+    case Qt::Key_Right:
+      dCol = 1;
+      break;
+    case Qt::Key_Up:
+      dRow = -1;
+      break;
+    case Qt::Key_Down:
+      dRow = 1;
+      break;
+    default:
+      return index;
   }
   auto [row, col] = cells_[static_cast<std::size_t>(index)];
   // Across the empty cells of the grid, to the next kana that way.
@@ -629,7 +648,8 @@ int CalendarChart::Level(int index) const {
 }
 
 QString CalendarChart::RunText() const {
-  if (run_ == 0) return QStringLiteral("Pas de série en cours : un quiz aujourd'hui en commence une");
+  if (run_ == 0)
+    return QStringLiteral("Pas de série en cours : un quiz aujourd'hui en commence une");
   return QStringLiteral("Série en cours : ") +
          Plural(run_, QStringLiteral("jour"), QStringLiteral("jours d'affilée"));
 }
@@ -640,8 +660,8 @@ QString CalendarChart::ItemText(int index) const {
   QString text = Q(FrenchLongDate(day.day)) + QStringLiteral(" : ");
   if (day.answers == 0) return text + QStringLiteral("aucune réponse");
   return text + Plural(day.answers, QStringLiteral("réponse"), QStringLiteral("réponses")) +
-         QStringLiteral(", dont ") + Plural(day.right, QStringLiteral("juste"),
-                                            QStringLiteral("justes")) +
+         QStringLiteral(", dont ") +
+         Plural(day.right, QStringLiteral("juste"), QStringLiteral("justes")) +
          QStringLiteral(" (") +
          FrenchPercent(static_cast<double>(day.right) / static_cast<double>(day.answers)) +
          QLatin1Char(')');
@@ -656,13 +676,26 @@ int CalendarChart::ItemAt(QPointF pos) const {
 int CalendarChart::Step(int index, int key) const {
   int next = index;
   switch (key) {
-    case Qt::Key_Up: next = index - 1; break;
-    case Qt::Key_Down: next = index + 1; break;
-    case Qt::Key_Left: next = index - 7; break;
-    case Qt::Key_Right: next = index + 7; break;
-    case Qt::Key_Home: next = 0; break;
-    case Qt::Key_End: next = Count() - 1; break;
-    default: break;
+    case Qt::Key_Up:
+      next = index - 1;
+      break;
+    case Qt::Key_Down:
+      next = index + 1;
+      break;
+    case Qt::Key_Left:
+      next = index - 7;
+      break;
+    case Qt::Key_Right:
+      next = index + 7;
+      break;
+    case Qt::Key_Home:
+      next = 0;
+      break;
+    case Qt::Key_End:
+      next = Count() - 1;
+      break;
+    default:
+      break;
   }
   return next >= 0 && next < Count() ? next : index;
 }
@@ -723,10 +756,9 @@ void TotalsPart::SetTotals(const ProgressTotals& totals) {
   lines_.clear();
   lines_.emplace_back(QStringLiteral("Réponses données"), FrenchNumber(totals.answers));
   lines_.emplace_back(QStringLiteral("Part de justes"),
-                      totals.answers > 0
-                          ? FrenchPercent(static_cast<double>(totals.right) /
-                                          static_cast<double>(totals.answers))
-                          : QStringLiteral("–"));
+                      totals.answers > 0 ? FrenchPercent(static_cast<double>(totals.right) /
+                                                         static_cast<double>(totals.answers))
+                                         : QStringLiteral("–"));
   lines_.emplace_back(QStringLiteral("Temps passé en quiz"), Q(FrenchDuration(totals.quizSeconds)));
   lines_.emplace_back(QStringLiteral("Examens terminés"), FrenchNumber(totals.examsFinished));
   Reset();
@@ -752,12 +784,17 @@ int TotalsPart::ItemAt(QPointF pos) const {
 int TotalsPart::Step(int index, int key) const {
   switch (key) {
     case Qt::Key_Up:
-    case Qt::Key_Left: return std::max(0, index - 1);
+    case Qt::Key_Left:
+      return std::max(0, index - 1);
     case Qt::Key_Down:
-    case Qt::Key_Right: return std::min(Count() - 1, index + 1);
-    case Qt::Key_Home: return 0;
-    case Qt::Key_End: return Count() - 1;
-    default: return index;
+    case Qt::Key_Right:
+      return std::min(Count() - 1, index + 1);
+    case Qt::Key_Home:
+      return 0;
+    case Qt::Key_End:
+      return Count() - 1;
+    default:
+      return index;
   }
 }
 

@@ -25,7 +25,7 @@ constexpr int kClientHeight = 501;
 constexpr int kBoxWidth = 49;
 constexpr int kBoxHeight = 17;
 constexpr int kBoxFontPixels = 12;
-constexpr int kLastUpperRow = 11;  // rows 1-11 above the gap, 12-16 below
+constexpr int kLastUpperRow = 11;    // rows 1-11 above the gap, 12-16 below
 constexpr int kLastVowelColumn = 5;  // columns 1-5 left of the gap, 6-8 right
 constexpr int kLastBlock2Row = 9;
 constexpr int kNoToggleRow = 11;  // the row of "n" alone has no row button
@@ -39,9 +39,7 @@ int BoxLeft(int col) {
 }
 
 // Top edge of the boxes of a 1-based row; 8 pixels separate rows 11 and 12.
-int BoxTop(int row) {
-  return row <= kLastUpperRow ? 40 + 24 * (row - 1) : 312 + 24 * (row - 12);
-}
+int BoxTop(int row) { return row <= kLastUpperRow ? 40 + 24 * (row - 1) : 312 + 24 * (row - 12); }
 
 bool InBlock1(int row, int col) { return row <= kLastUpperRow && col <= kLastVowelColumn; }
 bool InBlock2(int row, int col) { return row <= kLastBlock2Row && col > kLastVowelColumn; }
@@ -176,8 +174,8 @@ void Tfrm_table::BuildControls() {
   connect(btn_valid, &QPushButton::clicked, this, &Tfrm_table::btn_validClick);
 }
 
-QPushButton* Tfrm_table::AddButton(const char* name, const QString& caption, int left,
-                                   int top, int width, int height) {
+QPushButton* Tfrm_table::AddButton(const char* name, const QString& caption, int left, int top,
+                                   int width, int height) {
   auto* button = new QPushButton(caption, this);
   button->setObjectName(QString::fromLatin1(name));
   button->setGeometry(left, top, width, height);
@@ -203,8 +201,8 @@ void Tfrm_table::FormShow() {
     for (int col = 1; col <= torakuni::kCols; ++col) {
       QCheckBox* box = FindCheckBox(row, col);
       if (box == nullptr) continue;
-      const bool selected =
-          FrmMain != nullptr && torakuni::CellAt(FrmMain->KanaTable, row - 1, col - 1).selected != 0;
+      const bool selected = FrmMain != nullptr &&
+                            torakuni::CellAt(FrmMain->KanaTable, row - 1, col - 1).selected != 0;
       box->setChecked(selected);
     }
   }
@@ -308,15 +306,23 @@ QCheckBox* Tfrm_table::BoxTowards(int row, int col, int key) const {
   int dRow = 0;
   int dCol = 0;
   switch (key) {
-    case Qt::Key_Up: dRow = -1; break;
-    case Qt::Key_Down: dRow = 1; break;
-    case Qt::Key_Left: dCol = -1; break;
-    case Qt::Key_Right: dCol = 1; break;
-    default: return nullptr;
+    case Qt::Key_Up:
+      dRow = -1;
+      break;
+    case Qt::Key_Down:
+      dRow = 1;
+      break;
+    case Qt::Key_Left:
+      dCol = -1;
+      break;
+    case Qt::Key_Right:
+      dCol = 1;
+      break;
+    default:
+      return nullptr;
   }
-  for (int r = row + dRow, c = col + dCol; r >= 1 && r <= torakuni::kRows && c >= 1 &&
-                                           c <= torakuni::kCols;
-       r += dRow, c += dCol) {
+  for (int r = row + dRow, c = col + dCol;
+       r >= 1 && r <= torakuni::kRows && c >= 1 && c <= torakuni::kCols; r += dRow, c += dCol) {
     if (QCheckBox* box = FindCheckBox(r, c)) return box;
   }
   return nullptr;
@@ -338,7 +344,8 @@ bool Tfrm_table::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Down:
         case Qt::Key_Left:
         case Qt::Key_Right:
-          if (QCheckBox* next = BoxTowards(row, col, key->key())) next->setFocus(Qt::TabFocusReason);
+          if (QCheckBox* next = BoxTowards(row, col, key->key()))
+            next->setFocus(Qt::TabFocusReason);
           return true;
         default:
           break;

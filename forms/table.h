@@ -59,7 +59,7 @@ class Tfrm_table : public torakuni::KeyboardWindow<QDialog> {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;  // FormClose: stores the boxes
-  void reject() override;                         // Escape closes through closeEvent too
+  void reject() override;                        // Escape closes through closeEvent too
   bool eventFilter(QObject* watched, QEvent* event) override;  // arrows between boxes
 
  private:
@@ -67,8 +67,8 @@ class Tfrm_table : public torakuni::KeyboardWindow<QDialog> {
   using Group = std::function<bool(int row, int col)>;
 
   void BuildControls();
-  QPushButton* AddButton(const char* name, const QString& caption, int left, int top,
-                         int width, int height);
+  QPushButton* AddButton(const char* name, const QString& caption, int left, int top, int width,
+                         int height);
   // Ticks every box of the group when `toggle` shows "On", else unticks them.
   void ToggleGroup(const QPushButton* toggle, const Group& group);
   void StoreBoxes() const;  // boxes into the main window's selected flags
@@ -100,7 +100,7 @@ class Tfrm_table : public torakuni::KeyboardWindow<QDialog> {
   QPushButton* BtnReviser = nullptr;
   QPushButton* BtnSosies = nullptr;
   QPushButton* BtnAnnuler = nullptr;
-  torakuni::HistoryGrid history_;  // as the record stood when the dialog was shown
+  torakuni::HistoryGrid history_;       // as the record stood when the dialog was shown
   torakuni::LocalDayNumber today_ = 0;  // the day the dialog was shown
   using Ticks = std::array<std::array<bool, torakuni::kCols>, torakuni::kRows>;
   std::optional<Ticks> beforePreset_;

@@ -55,8 +55,9 @@ void Tfrm_table::AddReviewButtons() {
                          kUndoPlace.width(), kUndoPlace.height());
   BtnAnnuler->setIcon(UndoIcon());
   BtnAnnuler->setAccessibleName(QStringLiteral("Annuler"));
-  BtnAnnuler->setToolTip(QStringLiteral("Annuler : rétablit la sélection d'avant le dernier "
-                                        "bouton Erreurs, Réviser ou Sosies (Ctrl+Z)"));
+  BtnAnnuler->setToolTip(
+      QStringLiteral("Annuler : rétablit la sélection d'avant le dernier "
+                     "bouton Erreurs, Réviser ou Sosies (Ctrl+Z)"));
   BtnAnnuler->setEnabled(false);
   connect(BtnAnnuler, &QPushButton::clicked, this, &Tfrm_table::UndoPreset);
 

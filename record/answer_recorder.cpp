@@ -411,7 +411,8 @@ void RunWriter(const std::shared_ptr<Shared>& shared) {
   std::unique_lock lock(shared->mutex);
   for (;;) {
     shared->wake.wait(lock, [&] {
-      return shared->abandoned || shared->HasWork() || shared->stopping || !shared->readings.empty();
+      return shared->abandoned || shared->HasWork() || shared->stopping ||
+             !shared->readings.empty();
     });
     if (!shared->readings.empty()) {
       ReadForProgress(*shared, lock);

@@ -5,11 +5,11 @@
 #include <QEvent>
 #include <QIcon>
 #include <QImage>
-#include <QWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 #include <memory>
 #include <stdexcept>
 

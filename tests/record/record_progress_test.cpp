@@ -94,8 +94,9 @@ class RecordProgressTest : public testing::TempFolderTest {
     EXPECT_EQ(Sql(path, "SELECT count(*) FROM answers"), std::to_string(answers));
     const std::string version = Sql(path, "PRAGMA user_version");
     const std::string tables =
-        Sql(path, "SELECT count(*) FROM sqlite_master WHERE name IN ('quizzes', 'answer_slots', "
-                  "'answers_slots')");
+        Sql(path,
+            "SELECT count(*) FROM sqlite_master WHERE name IN ('quizzes', 'answer_slots', "
+            "'answers_slots')");
     if (version == "1") {
       EXPECT_EQ(tables, "0");
     } else {
@@ -175,8 +176,8 @@ TEST_F(RecordProgressTest, QuizzesAreKeptFinishedOrAbandonedWithTheirAnswers) {
     recorder.Record({Answer(t + 10, true), Answer(t + 10, false, 1, 1)});
     recorder.Record({Answer(t + 20, true, 2, 0)});
     recorder.FinishQuiz(66, 2, "6. Epoque Momoyama", t + 21);
-    recorder.LeaveQuiz(t + 30);                          // the results closed: still finished
-    recorder.StartQuiz(QuizOf(t + 40, kFreeMode, 5));    // 2: left for a new quiz
+    recorder.LeaveQuiz(t + 30);                        // the results closed: still finished
+    recorder.StartQuiz(QuizOf(t + 40, kFreeMode, 5));  // 2: left for a new quiz
     recorder.Record({Answer(t + 50, false)});
     recorder.StartQuiz(QuizOf(t + 60, kTimedExamMode, 9));  // 3: no answer, no row
     recorder.StartQuiz(QuizOf(t + 70, kFreeMode, 2));       // 4: free, answered to its end
@@ -225,8 +226,8 @@ TEST_F(RecordProgressTest, QuizzesAreKeptFinishedOrAbandonedWithTheirAnswers) {
   for (const RecordedAnswer& answer : store.AllAnswers()) owners.push_back(answer.quiz);
   std::vector<std::int64_t> expectedOwners(kFixtureAnswers, 0);
   const std::int64_t id1 = quizzes[0].id;
-  for (std::int64_t owner : {id1, id1, id1, quizzes[1].id, quizzes[2].id, quizzes[2].id,
-                             quizzes[3].id, quizzes[4].id})
+  for (std::int64_t owner :
+       {id1, id1, id1, quizzes[1].id, quizzes[2].id, quizzes[2].id, quizzes[3].id, quizzes[4].id})
     expectedOwners.push_back(owner);
   EXPECT_EQ(owners, expectedOwners);
   ExpectWhole(path, kFixtureAnswers + 8);

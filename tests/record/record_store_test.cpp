@@ -214,7 +214,8 @@ TEST_F(RecordStoreTest, ADamagedFileIsMovedAsideWithTheTimeAndANewRecordStarts) 
     recorder.Record({Answer(4, 4, false)});
     ASSERT_TRUE(recorder.Settle());
     EXPECT_TRUE(IsWeak(recorder.History()[4][4]));
-    EXPECT_EQ(RecordStore(RecordPath()).AllAnswers(), std::vector<RecordedAnswer>{Answer(4, 4, false)});
+    EXPECT_EQ(RecordStore(RecordPath()).AllAnswers(),
+              std::vector<RecordedAnswer>{Answer(4, 4, false)});
     EXPECT_FALSE(recorder.TakeNotice().has_value()) << "told once per run";
   }
 }
