@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QProxyStyle>
+#include <QStyleFactory>
 #include <QStyleOption>
 #include <cstddef>
 #include <optional>
@@ -39,9 +40,9 @@ class IndicatorCacheStyle : public QProxyStyle {
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
     const bool indicator = element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton;
-    // Only where a picture lands pixel for pixel: no scaling or rotation.
     const std::optional<std::size_t> colours =
         indicator && option != nullptr ? ColourKey(option->palette) : std::nullopt;
+    // Only where a picture lands pixel for pixel: no scaling or rotation.
     if (!colours || painter->device() == nullptr ||
         painter->transform().type() > QTransform::TxTranslate || option->rect.isEmpty()) {
       QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -73,6 +74,11 @@ class IndicatorCacheStyle : public QProxyStyle {
 
 }  // namespace
 
-void CacheIndicatorPictures(QApplication& app) { app.setStyle(new IndicatorCacheStyle()); }
+void CacheIndicatorPictures(QApplication& app) {
+  // Over the style in force, the one the user chose (-style, QT_STYLE_OVERRIDE)
+  // included; the desktop's own when that one cannot be made again by name.
+  QStyle* chosen = QStyleFactory::create(QApplication::style()->name());
+  app.setStyle(new IndicatorCacheStyle(chosen));
+}
 
 }  // namespace torakuni

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QPixmapCache>
+#include <QProxyStyle>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleFactory>
@@ -94,6 +95,15 @@ class TestIndicatorCache : public QObject {
       QVERIFY2(worst <= 1,
                qPrintable(QStringLiteral("pass %1: a pixel differs by %2").arg(pass).arg(worst)));
     }
+  }
+
+  // A style the user chose (-style, QT_STYLE_OVERRIDE) stays the one drawn.
+  void keepsTheStyleInForce() {
+    QApplication::setStyle(QStringLiteral("Windows"));
+    torakuni::CacheIndicatorPictures(*qApp);
+    const auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
+    QVERIFY(proxy != nullptr);
+    QCOMPARE(proxy->baseStyle()->name().toLower(), QStringLiteral("windows"));
   }
 };
 
