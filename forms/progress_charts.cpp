@@ -14,12 +14,14 @@
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/contrast.h"
 #include "core/grade.h"
 #include "core/kana_table.h"
 #include "core/quiz_settings.h"
 #include "forms/record_look.h"
+#include "platform/keyboard.h"
 
 namespace torakuni {
 
@@ -70,6 +72,17 @@ QString Plural(std::int64_t n, const QString& one, const QString& many) {
 
 constexpr double kMarkRadius = 4.0;
 constexpr double kHitRadius = 7.0;
+
+// The item an arrow, Home or End leads to among `count` items in a line:
+// Left and Up go back one, Right and Down forward one, stopping at the ends.
+int StepAlong(int index, int key, int count) {
+  if (count <= 0) return index;
+  if (key == Qt::Key_Home) return 0;
+  if (key == Qt::Key_End) return count - 1;
+  const std::optional<GridStep> step = ArrowStep(key);
+  if (!step) return index;
+  return std::clamp(index + step->rows + step->cols, 0, count - 1);
+}
 
 }  // namespace
 
@@ -269,18 +282,8 @@ int ExamChart::ItemAt(QPointF pos) const {
 }
 
 int ExamChart::Step(int index, int key) const {
-  switch (key) {
-    case Qt::Key_Left:
-      return std::max(0, index - 1);
-    case Qt::Key_Right:
-      return std::min(Count() - 1, index + 1);
-    case Qt::Key_Home:
-      return 0;
-    case Qt::Key_End:
-      return Count() - 1;
-    default:
-      return index;
-  }
+  // Up and Down would leave the time line: they move nothing.
+  return key == Qt::Key_Up || key == Qt::Key_Down ? index : StepAlong(index, key, Count());
 }
 
 void ExamChart::PaintBands(QPainter& painter, const QRectF& plot) const {
@@ -535,27 +538,12 @@ int KanaChart::ItemAt(QPointF pos) const {
 int KanaChart::Step(int index, int key) const {
   if (key == Qt::Key_Home) return 0;
   if (key == Qt::Key_End) return Count() - 1;
-  int dRow = 0, dCol = 0;
-  switch (key) {
-    case Qt::Key_Left:
-      dCol = -1;
-      break;
-    case Qt::Key_Right:
-      dCol = 1;
-      break;
-    case Qt::Key_Up:
-      dRow = -1;
-      break;
-    case Qt::Key_Down:
-      dRow = 1;
-      break;
-    default:
-      return index;
-  }
+  const std::optional<GridStep> step = ArrowStep(key);
+  if (!step) return index;
   auto [row, col] = cells_[static_cast<std::size_t>(index)];
   // Across the empty cells of the grid, to the next kana that way.
-  for (row += dRow, col += dCol; row >= 0 && row < kRows && col >= 0 && col < kCols;
-       row += dRow, col += dCol) {
+  for (row += step->rows, col += step->cols; row >= 0 && row < kRows && col >= 0 && col < kCols;
+       row += step->rows, col += step->cols) {
     const int next = IndexOf(row, col);
     if (next >= 0) return next;
   }
@@ -674,29 +662,11 @@ int CalendarChart::ItemAt(QPointF pos) const {
 }
 
 int CalendarChart::Step(int index, int key) const {
-  int next = index;
-  switch (key) {
-    case Qt::Key_Up:
-      next = index - 1;
-      break;
-    case Qt::Key_Down:
-      next = index + 1;
-      break;
-    case Qt::Key_Left:
-      next = index - 7;
-      break;
-    case Qt::Key_Right:
-      next = index + 7;
-      break;
-    case Qt::Key_Home:
-      next = 0;
-      break;
-    case Qt::Key_End:
-      next = Count() - 1;
-      break;
-    default:
-      break;
-  }
+  if (key == Qt::Key_Home) return 0;
+  if (key == Qt::Key_End) return Count() - 1;
+  // A column a week: Up and Down go a day, Left and Right a week.
+  const std::optional<GridStep> step = ArrowStep(key);
+  const int next = step ? index + step->rows + 7 * step->cols : index;
   return next >= 0 && next < Count() ? next : index;
 }
 
@@ -781,22 +751,7 @@ int TotalsPart::ItemAt(QPointF pos) const {
   return -1;
 }
 
-int TotalsPart::Step(int index, int key) const {
-  switch (key) {
-    case Qt::Key_Up:
-    case Qt::Key_Left:
-      return std::max(0, index - 1);
-    case Qt::Key_Down:
-    case Qt::Key_Right:
-      return std::min(Count() - 1, index + 1);
-    case Qt::Key_Home:
-      return 0;
-    case Qt::Key_End:
-      return Count() - 1;
-    default:
-      return index;
-  }
-}
+int TotalsPart::Step(int index, int key) const { return StepAlong(index, key, Count()); }
 
 void TotalsPart::paintEvent(QPaintEvent*) {
   QPainter painter(this);

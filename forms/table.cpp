@@ -303,26 +303,11 @@ void Tfrm_table::reject() {
 }
 
 QCheckBox* Tfrm_table::BoxTowards(int row, int col, int key) const {
-  int dRow = 0;
-  int dCol = 0;
-  switch (key) {
-    case Qt::Key_Up:
-      dRow = -1;
-      break;
-    case Qt::Key_Down:
-      dRow = 1;
-      break;
-    case Qt::Key_Left:
-      dCol = -1;
-      break;
-    case Qt::Key_Right:
-      dCol = 1;
-      break;
-    default:
-      return nullptr;
-  }
-  for (int r = row + dRow, c = col + dCol;
-       r >= 1 && r <= torakuni::kRows && c >= 1 && c <= torakuni::kCols; r += dRow, c += dCol) {
+  const std::optional<torakuni::GridStep> step = torakuni::ArrowStep(key);
+  if (!step) return nullptr;
+  for (int r = row + step->rows, c = col + step->cols;
+       r >= 1 && r <= torakuni::kRows && c >= 1 && c <= torakuni::kCols;
+       r += step->rows, c += step->cols) {
     if (QCheckBox* box = FindCheckBox(r, c)) return box;
   }
   return nullptr;

@@ -217,4 +217,19 @@ bool KeyboardRules::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
+std::optional<GridStep> ArrowStep(int key) {
+  switch (key) {
+    case Qt::Key_Up:
+      return GridStep{-1, 0};
+    case Qt::Key_Down:
+      return GridStep{1, 0};
+    case Qt::Key_Left:
+      return GridStep{0, -1};
+    case Qt::Key_Right:
+      return GridStep{0, 1};
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace torakuni

@@ -18,11 +18,20 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 class QAbstractButton;
 class QKeySequence;
 
 namespace torakuni {
+
+// A step on a grid for an arrow key: rows down for Down (-1 for Up), columns
+// right for Right (-1 for Left); nothing for any other key.
+struct GridStep {
+  int rows = 0;
+  int cols = 0;
+};
+std::optional<GridStep> ArrowStep(int key);
 
 class KeyboardRules : public QObject {
   Q_OBJECT
