@@ -47,7 +47,8 @@ void Record(const MonitorRecorder& recorder, double seconds) {
 class KanaVoiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!server_.Running()) GTEST_SKIP() << "no sound server could be started: " << server_.Problem();
+    if (!server_.Running())
+      GTEST_SKIP() << "no sound server could be started: " << server_.Problem();
     voice_.Start({kVoiceDir});
     ASSERT_EQ(voice_.WaitUntilSettled(10s), KanaVoice::Availability::Ready) << voice_.Problem();
   }
@@ -65,10 +66,20 @@ TEST_F(KanaVoiceTest, TheSinkHearsTheClipSampleForSample) {
   const auto sound = SoundIn(heard);
   ASSERT_TRUE(sound) << "silence on the sink";
   const auto clipSound = SoundIn(clip);
-  EXPECT_EQ(sound->end - sound->first, clipSound->end - clipSound->first);
-  const auto match = FindClip(heard, clip, sound->first > clipSound->first ? sound->first - clipSound->first : 0,
-                              sound->first);
+  // When a stream starts, the server mixes its first milliseconds into what
+  // the sink had already rendered, and the monitor, read as it comes, may
+  // have been handed that part as silence: the clip's quiet onset (a few
+  // milliseconds, at most 80 of 32767 here) can be missing from the
+  // recording, which moves where the sound seems to start. So the clip is
+  // looked for up to 10 ms earlier, and must then match sample for sample
+  // and end where the sound ends.
+  constexpr std::size_t kOnset = kRate / 100;
+  const std::size_t lead = clipSound->first + kOnset;
+  const auto match =
+      FindClip(heard, clip, sound->first > lead ? sound->first - lead : 0, sound->first);
   EXPECT_LT(match.residual, 1e-4) << "what the sink played is not the clip";
+  EXPECT_EQ(sound->end, match.offset + clipSound->end)
+      << "the clip's end is not where it was heard";
 }
 
 TEST_F(KanaVoiceTest, APageIsSaidInOrderWithPauses) {
@@ -86,8 +97,9 @@ TEST_F(KanaVoiceTest, APageIsSaidInOrderWithPauses) {
     EXPECT_LT(match.residual, 1e-4) << ClipFileName(cell.first, cell.second);
     from = match.offset + clip.size();
   }
-  EXPECT_EQ(voice_.Sequence(page)->size(),
-            ClipOf(kKa).size() + ClipOf(kKi).size() + ClipOf({2, 0}).size() + 2 * static_cast<std::size_t>(0.2 * kRate));
+  EXPECT_EQ(voice_.Sequence(page)->size(), ClipOf(kKa).size() + ClipOf(kKi).size() +
+                                               ClipOf({2, 0}).size() +
+                                               2 * static_cast<std::size_t>(0.2 * kRate));
 }
 
 TEST_F(KanaVoiceTest, ANewClipCutsTheSpeechShort) {
