@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "sound/clip_player.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "sound/pulse_library.h"
 
 namespace torakuni::sound {
@@ -29,9 +32,16 @@ ClipPlayer::~ClipPlayer() {
   {
     std::lock_guard lock(mutex_);
     quit_ = true;
-    if (mainloop_ != nullptr && pa_ != nullptr) pa_->mainloop_wakeup(static_cast<pa_mainloop*>(mainloop_));
+    WakeThread();
   }
   if (thread_.joinable()) thread_.join();
+}
+
+// A byte on the thread's own wake-up pipe (`mutex_` held). It stays there
+// until the thread's loop reads it, whatever the loop is doing now: the
+// client library's own wake-up is dropped unless its loop is already polling.
+void ClipPlayer::WakeThread() {
+  if (wakeWrite_ >= 0) (void)!::write(wakeWrite_, "w", 1);  // a full pipe wakes it as well
 }
 
 void ClipPlayer::Start() {
@@ -46,8 +56,8 @@ void ClipPlayer::Play(std::shared_ptr<const Samples> samples) {
   pending_ = std::move(samples);
   hasPending_ = true;
   if (state_ == State::Unavailable) retry_ = true;
-  // Writes one byte to the loop's wake-up pipe: never waits on the server.
-  if (mainloop_ != nullptr && pa_ != nullptr) pa_->mainloop_wakeup(static_cast<pa_mainloop*>(mainloop_));
+  // One byte on the thread's pipe: never waits on the server.
+  WakeThread();
 }
 
 ClipPlayer::State ClipPlayer::CurrentState() const {
@@ -62,7 +72,8 @@ std::string ClipPlayer::Problem() const {
 
 bool ClipPlayer::WaitUntilSettled(std::chrono::milliseconds timeout) const {
   std::unique_lock lock(mutex_);
-  settled_.wait_for(lock, timeout, [this] { return state_ == State::Ready || state_ == State::Unavailable; });
+  settled_.wait_for(lock, timeout,
+                    [this] { return state_ == State::Ready || state_ == State::Unavailable; });
   return state_ == State::Ready;
 }
 
@@ -89,12 +100,29 @@ void ClipPlayer::Run() {
   }
   Connection connection;
   connection.mainloop = pa->mainloop_new();
+  int wake[2] = {-1, -1};
+  if (connection.mainloop == nullptr || ::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (connection.mainloop != nullptr) pa->mainloop_free(connection.mainloop);
+    SetState(State::Unavailable, "le lecteur de son n'a pas pu démarrer");
+    return;
+  }
+  pa_mainloop_api* api = pa->mainloop_get_api(connection.mainloop);
+  // Reading the pipe empty is all a wake-up needs: the loop then serves.
+  pa_io_event* woken = api->io_new(
+      api, wake[0], PA_IO_EVENT_INPUT,
+      [](pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void*) {
+        char bytes[64];
+        while (::read(fd, bytes, sizeof bytes) > 0) {
+        }
+      },
+      nullptr);
+  bool quit = false;
   {
     std::lock_guard lock(mutex_);
     pa_ = pa;
-    mainloop_ = connection.mainloop;
+    wakeWrite_ = wake[1];
+    quit = quit_;  // ended before the pipe was there: nothing woke it
   }
-  bool quit = false;
   while (!quit) {
     Serve(connection);
     pa->mainloop_iterate(connection.mainloop, 1, nullptr);  // until something happens
@@ -111,9 +139,12 @@ void ClipPlayer::Run() {
   }
   {
     std::lock_guard lock(mutex_);
-    mainloop_ = nullptr;
+    wakeWrite_ = -1;
   }
+  api->io_free(woken);
   pa->mainloop_free(connection.mainloop);
+  ::close(wake[0]);
+  ::close(wake[1]);
 }
 
 // One pass of the player's thread after each wake-up: follows the
@@ -142,7 +173,8 @@ void ClipPlayer::Serve(Connection& c) {
     SetState(State::Connecting);
     c.context = pa.context_new(pa.mainloop_get_api(c.mainloop), "Torakuni");
     // No autospawn: the program never starts a sound server of its own.
-    if (c.context == nullptr || pa.context_connect(c.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+    if (c.context == nullptr ||
+        pa.context_connect(c.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
       dropConnection("aucun serveur de son ne répond");
       return;
     }
@@ -167,7 +199,8 @@ void ClipPlayer::Serve(Connection& c) {
     attributes.minreq = static_cast<std::uint32_t>(-1);
     attributes.fragsize = static_cast<std::uint32_t>(-1);
     if (c.stream == nullptr ||
-        pa.stream_connect_playback(c.stream, nullptr, &attributes, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0) {
+        pa.stream_connect_playback(c.stream, nullptr, &attributes, PA_STREAM_NOFLAGS, nullptr,
+                                   nullptr) < 0) {
       dropConnection("le serveur de son refuse le flux");
       return;
     }
@@ -189,11 +222,13 @@ void ClipPlayer::Serve(Connection& c) {
   }
   if (c.written) {
     // Drops what the server still holds of the earlier sound.
-    if (pa_operation* flush = pa.stream_flush(c.stream, nullptr, nullptr)) pa.operation_unref(flush);
+    if (pa_operation* flush = pa.stream_flush(c.stream, nullptr, nullptr))
+      pa.operation_unref(flush);
     c.written = false;
   }
   if (samples == nullptr || samples->empty()) return;
-  pa.stream_write(c.stream, samples->data(), samples->size() * kBytesPerSample, nullptr, 0, PA_SEEK_RELATIVE);
+  pa.stream_write(c.stream, samples->data(), samples->size() * kBytesPerSample, nullptr, 0,
+                  PA_SEEK_RELATIVE);
   c.written = true;
   std::lock_guard lock(mutex_);
   lastHandOver_ = std::chrono::steady_clock::now();

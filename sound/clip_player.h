@@ -60,6 +60,7 @@ class ClipPlayer {
   void Run();
   void Serve(Connection& connection);
   void SetState(State state, std::string problem = {});
+  void WakeThread();
 
   const std::uint32_t rate_;
   const PulseLibrary* pa_ = nullptr;
@@ -72,7 +73,7 @@ class ClipPlayer {
   bool retry_ = false;
   std::shared_ptr<const Samples> pending_;  // the latest request not yet served
   bool hasPending_ = false;
-  void* mainloop_ = nullptr;                // pa_mainloop*, for waking the thread
+  int wakeWrite_ = -1;  // the thread's wake-up pipe, while it runs
   std::optional<std::chrono::steady_clock::time_point> lastHandOver_;
   std::thread thread_;
 };

@@ -4,6 +4,9 @@
 
 #include "sound/kana_voice.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,8 +16,10 @@
 #include <thread>
 
 #include "core/voice.h"
+#include "sound/clip_player.h"
 #include "core/wav.h"
 #include "support/sound_server.h"
+#include "support/tied_fork.h"
 
 namespace torakuni::sound {
 namespace {
@@ -148,6 +153,41 @@ TEST(KanaVoiceWithoutServerTest, SaysWhyAndStaysQuiet) {
   EXPECT_NE(voice.Problem().find("serveur de son"), std::string::npos) << voice.Problem();
   voice.Say({kKa});  // nothing, and no crash
   std::filesystem::remove_all(pattern);
+}
+
+// Ending the player never waits for ever, whenever it comes: just after the
+// start, while the thread connects, or once it sits idle without a server. A
+// wake-up given while the thread is busy must not be lost. (In a child of the
+// test, so that a hang is seen and stopped.)
+TEST(KanaVoiceWithoutServerTest, EndingThePlayerNeverWaitsForEver) {
+  char pattern[] = "/tmp/torakuni-nopulse-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const pid_t child = torakuni::testing::ForkTied();
+  if (child == 0) {
+    setenv("PULSE_SERVER", (std::string("unix:") + pattern + "/none").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", pattern, 1);
+    const auto silence = std::make_shared<const Samples>(160, std::int16_t{0});
+    for (int round = 0; round < 300; ++round) {
+      ClipPlayer player(kRate);
+      player.Start();
+      if (round % 3 == 1) player.Play(silence);  // a request while it connects
+      if (round % 3 == 2) player.WaitUntilSettled(10s);  // idle, no server
+    }
+    ::_exit(0);
+  }
+  int status = -1;
+  bool ended = false;
+  for (int k = 0; k < 600 && !ended; ++k) {  // 60 s
+    ended = ::waitpid(child, &status, WNOHANG) == child;
+    if (!ended) std::this_thread::sleep_for(100ms);
+  }
+  if (!ended) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  std::filesystem::remove_all(pattern);
+  ASSERT_TRUE(ended) << "a player's end waited for its thread for ever";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(KanaVoiceWithoutClipsTest, SaysWhich) {
