@@ -103,7 +103,7 @@ void Picture(const AnswerRecorder* recorder, const QPalette& palette, const std:
   if (recorder != nullptr) {
     window.Load(recorder->AskProgress(kNow), kNow);
   } else {
-    window.Load(AnswerRecorder::ProgressSnapshot{}, kNow);
+    window.Load(ReadProgressLater({}, kNow), kNow);
   }
   if (!window.Loaded()) loop.exec();
   Save(window, file);

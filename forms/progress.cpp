@@ -127,12 +127,6 @@ void ProgressWindow::ShowFailure(const QString& message) {
   emit ProgressShown();
 }
 
-void ProgressWindow::Load(AnswerRecorder::ProgressSnapshot snapshot, std::int64_t nowUtc) {
-  Load(std::async(std::launch::deferred, [snapshot = std::move(snapshot),
-                                          nowUtc] { return ReadProgress(snapshot, nowUtc); }),
-       nowUtc);
-}
-
 void ProgressWindow::Load(std::future<ProgressRecord> reading, std::int64_t nowUtc) {
   auto outcome = std::make_shared<Outcome>();
   // The file may be held by another program or be slow: waited for elsewhere.

@@ -35,9 +35,6 @@ class ProgressWindow : public QDialog {
   // Shows the record as of `nowUtc` once `reading` (AnswerRecorder::AskProgress)
   // has it: waited for and turned into figures on another thread.
   void Load(std::future<ProgressRecord> reading, std::int64_t nowUtc);
-  // The same for a snapshot (the file through a connection of its own, and
-  // what it holds besides), read on that other thread.
-  void Load(AnswerRecorder::ProgressSnapshot snapshot, std::int64_t nowUtc);
   // Shows figures already computed.
   void ShowProgress(const Progress& progress);
   // A read that failed: the message in place of the figures.

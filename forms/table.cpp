@@ -105,12 +105,11 @@ QStringList CaptionsToWarm(int step) {
 }  // namespace
 
 void Tfrm_table::WarmStep(QObject* context, int step) {
-  const QStringList captions = CaptionsToWarm(step);
-  if (captions.isEmpty()) {
-    if (step == 2) UndoIcon();
+  if (step == 2) {  // the last: the undo button's icon
+    UndoIcon();
     return;
   }
-  torakuni::WarmGlyphs(step == 0 ? BoxFont() : torakuni::SansSerifFont(8), captions);
+  torakuni::WarmGlyphs(step == 0 ? BoxFont() : torakuni::SansSerifFont(8), CaptionsToWarm(step));
   QTimer::singleShot(0, context, [context, step] { WarmStep(context, step + 1); });
 }
 

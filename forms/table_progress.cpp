@@ -36,6 +36,7 @@ void Tfrm_table::BtnProgresClick() {
     return;
   }
   torakuni::ProgressWindow window(this);
-  window.Load(torakuni::AnswerRecorder::ProgressSnapshot{}, torakuni::NowUtc());
+  const std::int64_t now = torakuni::NowUtc();
+  window.Load(torakuni::ReadProgressLater({}, now), now);
   window.exec();
 }

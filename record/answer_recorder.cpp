@@ -576,15 +576,20 @@ std::future<ProgressRecord> AnswerRecorder::AskProgress(std::int64_t nowUtc) con
   const std::lock_guard lock(shared_->mutex);
   if (!writer_.joinable() || shared_->finished) {
     // Nothing is being written: the snapshot and the file agree as they are.
-    return std::async(std::launch::deferred, [snapshot = SnapshotOf(*shared_), nowUtc] {
-      return ReadProgress(snapshot, nowUtc);
-    });
+    return ReadProgressLater(SnapshotOf(*shared_), nowUtc);
   }
   std::promise<ProgressRecord> promise;
   std::future<ProgressRecord> future = promise.get_future();
   shared_->readings.emplace_back(nowUtc, std::move(promise));
   shared_->wake.notify_all();
   return future;
+}
+
+std::future<ProgressRecord> ReadProgressLater(AnswerRecorder::ProgressSnapshot snapshot,
+                                              std::int64_t nowUtc) {
+  return std::async(std::launch::deferred, [snapshot = std::move(snapshot), nowUtc] {
+    return ReadProgress(snapshot, nowUtc);
+  });
 }
 
 HistoryGrid AnswerRecorder::History() noexcept {

@@ -118,6 +118,10 @@ class AnswerRecorder {
 // another program), with what the snapshot holds added. An empty summary when
 // there is no file yet; throws RecordError when it cannot be read.
 ProgressRecord ReadProgress(const AnswerRecorder::ProgressSnapshot& snapshot, std::int64_t nowUtc);
+// The same, done by whoever waits on the future (where no writer runs beside
+// it: an empty record, tests, tools).
+std::future<ProgressRecord> ReadProgressLater(AnswerRecorder::ProgressSnapshot snapshot,
+                                              std::int64_t nowUtc);
 
 // Seconds since 1970-01-01 00:00 UTC, now.
 std::int64_t NowUtc();

@@ -19,7 +19,6 @@ bool ResolveAll(void* handle, PulseLibrary& pa, std::string& missing) {
   return Resolve(handle, "pa_mainloop_new", pa.mainloop_new, missing) &&
          Resolve(handle, "pa_mainloop_get_api", pa.mainloop_get_api, missing) &&
          Resolve(handle, "pa_mainloop_iterate", pa.mainloop_iterate, missing) &&
-         Resolve(handle, "pa_mainloop_wakeup", pa.mainloop_wakeup, missing) &&
          Resolve(handle, "pa_mainloop_free", pa.mainloop_free, missing) &&
          Resolve(handle, "pa_context_new", pa.context_new, missing) &&
          Resolve(handle, "pa_context_connect", pa.context_connect, missing) &&
@@ -50,7 +49,8 @@ const PulseLibrary* LoadPulseLibrary(std::string& problem) {
     void* handle = ::dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
       const char* error = ::dlerror();
-      loadProblem = "la bibliothèque du serveur de son (libpulse.so.0, paquet libpulse0) est absente";
+      loadProblem =
+          "la bibliothèque du serveur de son (libpulse.so.0, paquet libpulse0) est absente";
       if (error != nullptr) loadProblem += std::string(" : ") + error;
       return;
     }

@@ -17,7 +17,6 @@ struct PulseLibrary {
   decltype(&pa_mainloop_new) mainloop_new = nullptr;
   decltype(&pa_mainloop_get_api) mainloop_get_api = nullptr;
   decltype(&pa_mainloop_iterate) mainloop_iterate = nullptr;
-  decltype(&pa_mainloop_wakeup) mainloop_wakeup = nullptr;
   decltype(&pa_mainloop_free) mainloop_free = nullptr;
   decltype(&pa_context_new) context_new = nullptr;
   decltype(&pa_context_connect) context_connect = nullptr;

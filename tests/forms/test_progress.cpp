@@ -35,7 +35,7 @@ using namespace torakuni::testing;
 
 namespace {
 
-constexpr int kUpperRowsForTest = 10;  // the grid's gap lies below row 10
+constexpr int kUpperRowsForTest = 10;         // the grid's gap lies below row 10
 constexpr std::int64_t kNow = 1'797'336'000;  // Tuesday 15 December 2026, 12:00 UTC
 
 RecordedAnswer AnswerOn(int row, int col, bool right, std::int64_t time) {
@@ -136,7 +136,7 @@ class ProgressWindowTest : public QObject {
     AnswerRecorder::ProgressSnapshot snapshot;
     snapshot.path = path;
     snapshot.pending = pending;
-    window->Load(snapshot, kNow);
+    window->Load(ReadProgressLater(snapshot, kNow), kNow);
     window->show();
     if (!window->Loaded()) shown.wait(10000);
     return window;
@@ -168,12 +168,13 @@ class ProgressWindowTest : public QObject {
     QCOMPARE(kana->KanaAt(ka).answers, 3);
     QCOMPARE(kana->KanaAt(ka).change, KanaChange::kNew);
     QCOMPARE(kana->KanaAt(kana->IndexOf(3, 0)).answers, 1);  // the answer waiting in memory
-    QCOMPARE(kana->IndexOf(7, 1), -1);                        // no kana there
+    QCOMPARE(kana->IndexOf(7, 1), -1);                       // no kana there
 
     CalendarChart* calendar = window->Calendar();
     QCOMPARE(calendar->Count(), 11 * 7 + 2);
     const int today = calendar->Count() - 1;
-    QVERIFY(calendar->ItemText(today).startsWith(QStringLiteral("mardi 15 déc. 2026 : 2 réponses")));
+    QVERIFY(
+        calendar->ItemText(today).startsWith(QStringLiteral("mardi 15 déc. 2026 : 2 réponses")));
     QVERIFY(calendar->ItemText(today - 3).contains(QStringLiteral("4 réponses, dont 1 juste (25")));
     QCOMPARE(calendar->RunText(), QStringLiteral("Série en cours : 4 jours d'affilée"));
 
@@ -349,18 +350,19 @@ class ProgressWindowTest : public QObject {
     for (QWidget* other : table.findChildren<QWidget*>()) {
       if (other == progres || !other->isVisibleTo(&table) || other->parentWidget() != &table)
         continue;
-      QVERIFY2(!other->geometry().intersects(progres->geometry()),
-               qPrintable(other->objectName()));
+      QVERIFY2(!other->geometry().intersects(progres->geometry()), qPrintable(other->objectName()));
     }
     table.show();
     table.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&table));
     bool opened = false;
-    ModalWatcher watcher([&opened](QWidget* w) {
-      opened = w->objectName() == QStringLiteral("FrmProgres") &&
-               w->windowTitle() == QStringLiteral("Progrès");
-      w->close();
-    }, &table);
+    ModalWatcher watcher(
+        [&opened](QWidget* w) {
+          opened = w->objectName() == QStringLiteral("FrmProgres") &&
+                   w->windowTitle() == QStringLiteral("Progrès");
+          w->close();
+        },
+        &table);
     QTest::keyClick(&table, Qt::Key_P, Qt::AltModifier);
     QVERIFY(watcher.fired());
     QVERIFY(opened);
