@@ -14,6 +14,7 @@
 #include "core/command_line.h"
 #include "core/file_routines.h"
 #include "core/settings.h"
+#include "forms/table.h"
 #include "forms/uMain.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -63,6 +64,9 @@ int main(int argc, char** argv) {
         torakuni::RunningExecutablePath(), Environment("XDG_CONFIG_HOME"), Environment("HOME"));
     // Created after the application object and gone before it.
     const auto window = std::make_unique<TFrmMain>(settingsPath);
+    // Once the quiz's face is ready, the selection dialog's, while idle.
+    QObject::connect(window.get(), &TFrmMain::KanaFaceWarmed, window.get(),
+                     [w = window.get()] { Tfrm_table::WarmFacesWhenIdle(w); });
     window->show();
     WarnAboutKanaFonts(window.get());
     app.exec();

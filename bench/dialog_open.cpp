@@ -100,6 +100,9 @@ int main(int argc, char** argv) {
   torakuni::InstallFontSubstitutions();
   torakuni::InstallErrorBoxes();
   TFrmMain window(settingsPath);
+  // Wired as the program wires it.
+  QObject::connect(&window, &TFrmMain::KanaFaceWarmed, &window,
+                   [&window] { Tfrm_table::WarmFacesWhenIdle(&window); });
   window.show();
   // The window idles a while after its first frame, as a learner's would
   // before the first click: what it prepares when idle is ready.
@@ -124,7 +127,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<Tfrm_table> table;
     Step("selection-build" + suffix, [&] {
-      table = std::make_unique<Tfrm_table>(nullptr);
+      table = std::make_unique<Tfrm_table>(window.Door(), nullptr);
       table->setWindowModality(Qt::ApplicationModal);
       frm_table = table.get();
     });

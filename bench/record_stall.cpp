@@ -148,8 +148,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < openings; ++i) {
       // The record's part of an opening: the histories the dialog reads.
       Measure("history", [&window] { window.LearningRecord().History(); });
-      Measure("selection", [] {
-        Tfrm_table dialog;
+      Measure("selection", [&window] {
+        Tfrm_table dialog(window.Door());
         dialog.show();
         QCoreApplication::processEvents();
         dialog.close();

@@ -125,8 +125,9 @@ void Tfrm_config::BtnOkClick() { close(); }
 
 void Tfrm_config::BtnTableClick() {
   // The selection dialog edits the main window's flags in place; its result
-  // is not looked at.
-  auto dialog = std::make_unique<Tfrm_table>(nullptr);
+  // is not looked at. It is handed the learning record's door.
+  auto dialog = std::make_unique<Tfrm_table>(
+      FrmMain != nullptr ? FrmMain->Door() : torakuni::RecordDoor(), nullptr);
   dialog->setWindowModality(Qt::ApplicationModal);
   frm_table = dialog.get();
   dialog->exec();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "forms/progress_charts.h"
+#include "record/answer_recorder.h"
 #include "record/record_store.h"
 
 namespace torakuni {

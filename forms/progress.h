@@ -11,7 +11,6 @@
 #include <optional>
 
 #include "core/progress.h"
-#include "record/answer_recorder.h"
 
 class QLabel;
 class QPushButton;
@@ -19,6 +18,7 @@ class QStackedWidget;
 
 namespace torakuni {
 
+class AnswerRecorder;
 class ExamChart;
 class KanaChart;
 class CalendarChart;

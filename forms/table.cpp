@@ -1,18 +1,29 @@
 // SPDX-License-Identifier: MIT
 #include "forms/table.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "core/kana_table.h"
+#include "core/memory_model.h"
+#include "forms/progress.h"
+#include "forms/record_look.h"
 #include "forms/speech.h"
+#include "forms/table_presets.h"
 #include "forms/uMain.h"
+#include "platform/dialogs.h"
 #include "platform/fixed_window.h"
 #include "platform/fonts.h"
 
@@ -29,6 +40,13 @@ constexpr int kLastUpperRow = 11;    // rows 1-11 above the gap, 12-16 below
 constexpr int kLastVowelColumn = 5;  // columns 1-5 left of the gap, 6-8 right
 constexpr int kLastBlock2Row = 9;
 constexpr int kNoToggleRow = 11;  // the row of "n" alone has no row button
+
+// The bottom line: one height, one width, one top.
+constexpr int kLineTop = 472;
+constexpr int kLineButtonWidth = 89;
+constexpr int kLineButtonHeight = 25;
+// Under the row toggles, left of the lower frame.
+constexpr QRect kUndoPlace(8, 440, 41, 25);
 
 const QString kOn = QStringLiteral("On");
 const QString kOff = QStringLiteral("Off");
@@ -57,10 +75,53 @@ void AddBevel(QWidget* parent, const char* name, QFrame::Shadow shadow, const QR
   bevel->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+// One button of the bottom line.
+struct LineButton {
+  const char* name;
+  QString caption;
+  int left;
+  QString toolTip;
+};
+
+// The bottom line, left to right: "&Fermer" and "&Progrès" at their places,
+// the presets at theirs.
+std::vector<LineButton> BottomLine() {
+  std::vector<LineButton> line{
+      {"btn_valid", QStringLiteral("&Fermer"), 219, QString()},
+      {"BtnProgres", QStringLiteral("&Progrès"), 326,
+       QStringLiteral("Montre vos progrès : examens, kanas, calendrier des séances et totaux "
+                      "(aussi par %1 dans la fenêtre principale quand aucun quiz n'est en cours)")
+           .arg(QString::fromLatin1(torakuni::kProgressShortcut))}};
+  for (const torakuni::SelectionPreset& preset : torakuni::kSelectionPresets)
+    line.push_back({preset.name, QString::fromUtf8(preset.caption), preset.left,
+                    QString::fromUtf8(preset.toolTip) + torakuni::UndoPresetHint()});
+  std::sort(line.begin(), line.end(),
+            [](const LineButton& a, const LineButton& b) { return a.left < b.left; });
+  return line;
+}
+
+void Tint(QCheckBox* box, torakuni::GridCell cell, const torakuni::KanaHistory& history,
+          torakuni::LocalDayNumber today) {
+  box->setToolTip(torakuni::KanaToolTip(cell, history, today));
+  const auto accuracy = torakuni::RecentAccuracy(history);
+  if (!accuracy) {
+    box->setAutoFillBackground(false);
+    box->setPalette(QPalette());
+    return;
+  }
+  QPalette palette = box->palette();
+  palette.setColor(box->backgroundRole(),
+                   torakuni::RecordTint(*accuracy, box->parentWidget()->palette()));
+  box->setPalette(palette);
+  box->setAutoFillBackground(true);
+}
+
 }  // namespace
 
-Tfrm_table::Tfrm_table(QWidget* parent)
-    : KeyboardWindow<QDialog>(parent, torakuni::kFixedDialogFlags) {
+Tfrm_table::Tfrm_table(QWidget* parent) : Tfrm_table(torakuni::RecordDoor(), parent) {}
+
+Tfrm_table::Tfrm_table(torakuni::RecordDoor door, QWidget* parent)
+    : KeyboardWindow<QDialog>(parent, torakuni::kFixedDialogFlags), door_(std::move(door)) {
   setObjectName(QStringLiteral("frm_table"));
   setWindowTitle(QStringLiteral("Table des Kanas"));
   // Installed faces, as the main window's: nothing is searched for at the
@@ -68,9 +129,7 @@ Tfrm_table::Tfrm_table(QWidget* parent)
   setFont(torakuni::SansSerifFont(8));
   setFixedSize(kClientWidth, kClientHeight);
   BuildControls();
-  AddRecordButton();
-  AddProgressButton();
-  AddReviewButtons();
+  BuildBottomLine();
   torakuni::speech::LetGridSpeak(*this);
   torakuni::CentreOnScreen(this);
 }
@@ -168,9 +227,50 @@ void Tfrm_table::BuildControls() {
   connect(BtnBloc4, &QPushButton::clicked, this, &Tfrm_table::BtnBloc4Click);
   connect(BtnTout, &QPushButton::clicked, this, &Tfrm_table::BtnToutClick);
 
-  btn_valid = AddButton("btn_valid", QStringLiteral("&Fermer"), 219, 472, 89, 25);
+  BtnAnnuler = AddButton("BtnAnnuler", QString(), kUndoPlace.left(), kUndoPlace.top(),
+                         kUndoPlace.width(), kUndoPlace.height());
+  BtnAnnuler->setIcon(UndoIcon());
+  BtnAnnuler->setAccessibleName(QStringLiteral("Annuler"));
+  BtnAnnuler->setToolTip(
+      QStringLiteral("Annuler : rétablit la sélection d'avant le dernier "
+                     "bouton Erreurs, Réviser ou Sosies (Ctrl+Z)"));
+  BtnAnnuler->setEnabled(false);
+  connect(BtnAnnuler, &QPushButton::clicked, this, &Tfrm_table::UndoPreset);
+  auto* undo = new QShortcut(QKeySequence::Undo, this);
+  connect(undo, &QShortcut::activated, this, &Tfrm_table::UndoPreset);
+}
+
+void Tfrm_table::BuildBottomLine() {
+  QPushButton* previous = nullptr;
+  for (const LineButton& spec : BottomLine()) {
+    QPushButton* button = AddButton(spec.name, spec.caption, spec.left, kLineTop,
+                                    kLineButtonWidth, kLineButtonHeight);
+    if (!spec.toolTip.isEmpty()) button->setToolTip(spec.toolTip);
+    if (previous != nullptr) setTabOrder(previous, button);
+    previous = button;
+  }
+  const auto named = [this](const char* name) {
+    return findChild<QPushButton*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+  };
+  btn_valid = named("btn_valid");
   btn_valid->setDefault(true);
   connect(btn_valid, &QPushButton::clicked, this, &Tfrm_table::btn_validClick);
+  BtnProgres = named("BtnProgres");
+  connect(BtnProgres, &QPushButton::clicked, this, &Tfrm_table::BtnProgresClick);
+  BtnErreurs = named("BtnErreurs");
+  BtnReviser = named("BtnReviser");
+  BtnSosies = named("BtnSosies");
+  for (const torakuni::SelectionPreset& preset : torakuni::kSelectionPresets) {
+    const char* name = preset.name;
+    connect(named(name), &QPushButton::clicked, this, [this, name] { ApplyPresetNamed(name); });
+  }
+}
+
+const QIcon& Tfrm_table::UndoIcon() {
+  // The desktop theme's, else the style's arrow; kept for the whole run.
+  static const QIcon* const icon = new QIcon(QIcon::fromTheme(
+      QStringLiteral("edit-undo"), QApplication::style()->standardIcon(QStyle::SP_ArrowBack)));
+  return *icon;
 }
 
 QPushButton* Tfrm_table::AddButton(const char* name, const QString& caption, int left, int top,
@@ -276,6 +376,71 @@ void Tfrm_table::StoreBoxes() const {
         torakuni::CellAt(FrmMain->KanaTable, row - 1, col - 1).selected = box->isChecked() ? 1 : 0;
     }
   }
+}
+
+void Tfrm_table::ShowRecord() {
+  history_ = door_.History();
+  today_ = door_.Today();
+  for (int row = 1; row <= torakuni::kRows; ++row) {
+    for (int col = 1; col <= torakuni::kCols; ++col) {
+      if (QCheckBox* box = FindCheckBox(row, col))
+        Tint(box, torakuni::GridCell{row - 1, col - 1},
+             history_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)],
+             today_);
+    }
+  }
+  door_.TellNotice();
+}
+
+void Tfrm_table::BtnProgresClick() { door_.OpenProgress(this); }
+
+void Tfrm_table::BtnErreursClick() { ApplyPresetNamed("BtnErreurs"); }
+void Tfrm_table::BtnReviserClick() { ApplyPresetNamed("BtnReviser"); }
+void Tfrm_table::BtnSosiesClick() { ApplyPresetNamed("BtnSosies"); }
+
+void Tfrm_table::ApplyPresetNamed(const char* name) {
+  const auto preset = std::find_if(
+      torakuni::kSelectionPresets.begin(), torakuni::kSelectionPresets.end(),
+      [name](const torakuni::SelectionPreset& p) { return std::strcmp(p.name, name) == 0; });
+  if (preset == torakuni::kSelectionPresets.end()) return;
+  const std::vector<torakuni::GridCell> cells = preset->cells(history_, today_);
+  if (cells.empty()) {
+    torakuni::ShowInformationDialog(this, torakuni::NothingToTick(*preset, history_, today_));
+    return;
+  }
+  ApplyPreset(cells);
+}
+
+void Tfrm_table::ApplyPreset(const std::vector<torakuni::GridCell>& cells) {
+  Ticks before{};
+  for (int row = 1; row <= torakuni::kRows; ++row) {
+    for (int col = 1; col <= torakuni::kCols; ++col) {
+      QCheckBox* box = FindCheckBox(row, col);
+      if (box == nullptr) continue;
+      before[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)] =
+          box->isChecked();
+      box->setChecked(false);
+    }
+  }
+  for (const torakuni::GridCell& cell : cells)
+    if (QCheckBox* box = FindCheckBox(cell.row + 1, cell.col + 1)) box->setChecked(true);
+  beforePreset_ = before;
+  BtnAnnuler->setEnabled(true);
+  RefreshToggleCaptions();
+}
+
+void Tfrm_table::UndoPreset() {
+  if (!beforePreset_) return;
+  for (int row = 1; row <= torakuni::kRows; ++row) {
+    for (int col = 1; col <= torakuni::kCols; ++col) {
+      if (QCheckBox* box = FindCheckBox(row, col))
+        box->setChecked(
+            (*beforePreset_)[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)]);
+    }
+  }
+  beforePreset_.reset();
+  BtnAnnuler->setEnabled(false);
+  RefreshToggleCaptions();
 }
 
 void Tfrm_table::showEvent(QShowEvent* event) {

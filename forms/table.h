@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The kana selection dialog: one box per kana, toggles for rows, columns,
-// blocks and everything.
+// blocks and everything; each box tinted by the kana's latest answers, with
+// a tooltip; on the bottom line, "&Fermer", "&Progrès" and the presets
+// (forms/table_presets.h), whose ticks Ctrl+Z or the "Annuler" arrow undoes.
+// It is handed the learning record through a door (forms/record_door.h), and
+// reaches the main window's KanaTable through FrmMain.
 
 #include <QDialog>
 #include <QIcon>
@@ -12,6 +16,7 @@
 
 #include "core/answer_history.h"
 #include "core/kana_table.h"
+#include "forms/record_door.h"
 #include "platform/keyboard.h"
 
 class QCheckBox;
@@ -20,7 +25,10 @@ class QPushButton;
 class Tfrm_table : public torakuni::KeyboardWindow<QDialog> {
   Q_OBJECT
  public:
+  // Without a record: nothing answered.
   explicit Tfrm_table(QWidget* parent = nullptr);
+  // What the record tells through `door`, read each time the dialog shows.
+  explicit Tfrm_table(torakuni::RecordDoor door, QWidget* parent = nullptr);
 
   // The box and the toggles named "cb<row>_<col>", "btn_lgn<n>" and
   // "btn_col<n>", all 1-based; nullptr when there is none.
@@ -67,18 +75,17 @@ class Tfrm_table : public torakuni::KeyboardWindow<QDialog> {
   using Group = std::function<bool(int row, int col)>;
 
   void BuildControls();
+  // The bottom line, left to right, which is also its Tab order.
+  void BuildBottomLine();
   QPushButton* AddButton(const char* name, const QString& caption, int left, int top, int width,
                          int height);
   // Ticks every box of the group when `toggle` shows "On", else unticks them.
   void ToggleGroup(const QPushButton* toggle, const Group& group);
   void StoreBoxes() const;  // boxes into the main window's selected flags
-  // The learning record: "&Erreurs" below the grid, the boxes' tints and tooltips.
-  void AddRecordButton();
+  // The boxes' tints and tooltips, from the record as it stands.
   void ShowRecord();
-  // "&Progrès", which opens the progress window.
-  void AddProgressButton();
-  // "&Réviser", "&Sosies" and the undo of the selections they make.
-  void AddReviewButtons();
+  // A preset pressed: its kana ticked, or, when it finds none, why.
+  void ApplyPresetNamed(const char* name);
   // The undo button's icon, made once (reading it takes a picture's decoding).
   static const QIcon& UndoIcon();
   // One step of the warming when idle: the boxes' glyphs, the buttons', the icon.
@@ -100,6 +107,7 @@ class Tfrm_table : public torakuni::KeyboardWindow<QDialog> {
   QPushButton* BtnReviser = nullptr;
   QPushButton* BtnSosies = nullptr;
   QPushButton* BtnAnnuler = nullptr;
+  torakuni::RecordDoor door_;
   torakuni::HistoryGrid history_;       // as the record stood when the dialog was shown
   torakuni::LocalDayNumber today_ = 0;  // the day the dialog was shown
   using Ticks = std::array<std::array<bool, torakuni::kCols>, torakuni::kRows>;

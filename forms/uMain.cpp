@@ -3,6 +3,8 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QPalette>
 #include <QShowEvent>
 #include <algorithm>
@@ -20,7 +22,8 @@
 #include "forms/config.h"
 #include "forms/results.h"
 #include "forms/speech.h"
-#include "forms/table.h"
+#include "forms/progress.h"
+#include "forms/record_door.h"
 #include "forms/typing_help.h"
 #include "platform/dialogs.h"
 #include "platform/fixed_window.h"
@@ -93,14 +96,33 @@ TFrmMain::TFrmMain(const std::string& settingsPath, QWidget* parent)
   ConnectHandlers();
   AddProgressShortcut();
   BuildKanaTable();
-  OpenLearningRecord();
+  record_ = new RecordKeeper(settingsPath_, this, [this] {
+    return TimExam->isActive() && QuizSettings.Mode == kTimedExamMode;
+  });
   Items.clear();
   Answers.clear();
   ResetDisplay();
 }
 
 TFrmMain::~TFrmMain() {
+  // The record ends (writing what waits) while the window is still whole.
+  delete record_;
+  record_ = nullptr;
   if (::FrmMain == this) ::FrmMain = nullptr;
+}
+
+AnswerRecorder& TFrmMain::LearningRecord() const { return record_->Recorder(); }
+
+RecordDoor TFrmMain::Door() const { return record_->Door(); }
+
+void TFrmMain::AddProgressShortcut() {
+  auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(kProgressShortcut)), this);
+  shortcut->setObjectName(QStringLiteral("ProgressShortcut"));
+  connect(shortcut, &QShortcut::activated, this, [this] {
+    // Never over a running quiz: its clock and its page stay as they are.
+    if (TimExam->isActive()) return;
+    Door().OpenProgress(this);
+  });
 }
 
 void TFrmMain::SetUpLook() {
@@ -261,7 +283,7 @@ void TFrmMain::ResetDisplay() {
 
   TimExam->setInterval(kTickMs);
   TimExam->stop();
-  RecordIdle();
+  record_->Idle();
 }
 
 void TFrmMain::SetDefaultButton(QPushButton* button) {
@@ -342,7 +364,7 @@ void TFrmMain::WarmKanaFace(std::int32_t police, std::size_t step) {
   constexpr std::size_t kParts = 3;
   const std::array<std::int32_t, 3> sizes{kPageSize, kChoiceSize, kAnswersSize};
   if (step >= sizes.size() * kParts) {
-    Tfrm_table::WarmFacesWhenIdle(this);  // then the selection dialog's
+    emit KanaFaceWarmed();
     return;
   }
   const std::size_t part = step % kParts;
@@ -409,7 +431,7 @@ void TFrmMain::BtnLancerClick() {
   QuizSettings.NbKanas = CountEligible(KanaTable);
 
   Items = DrawQuiz(KanaTable, QuizSettings, Random());
-  RecordQuizStart();
+  record_->QuizStarted(QuizSettings, static_cast<std::int32_t>(Items.size()));
   Answers.assign(Items.size(), suivi{});
   Position = 0;
 
@@ -498,7 +520,7 @@ void TFrmMain::BtnVerifClick() {
 
   const TypedMarking marking = MarkTypedLine(line, Items, KanaTable, PageStart);
   const bool ranTogether = AnswersRunTogether(marking.words, Position - PageStart);
-  RecordAnswers(TypedPageAnswers(Items, KanaTable, QuizSettings, PageStart, Position,
+  record_->Record(TypedPageAnswers(Items, KanaTable, QuizSettings, PageStart, Position,
                                  marking.words, NowUtc()));
   PageCorrect = marking.pageCorrect;
   if (QuizSettings.Mode != kFreeMode) {
@@ -534,7 +556,7 @@ void TFrmMain::BtnVerifClick() {
 void TFrmMain::ChooseAnswer(std::uint8_t slot) {
   if (!QuizHeld() || static_cast<std::size_t>(PageStart) >= Items.size()) return;
   const auto question = static_cast<std::size_t>(PageStart);
-  RecordAnswers({ChoiceAnswer(Items[question], KanaTable, QuizSettings, slot, NowUtc())});
+  record_->Record({ChoiceAnswer(Items[question], KanaTable, QuizSettings, slot, NowUtc())});
   torakuni::speech::SayChoice(*this, slot);
 
   if (QuizSettings.Mode != kFreeMode) {
@@ -578,7 +600,7 @@ void TFrmMain::TimExamTimer() {
 
 void TFrmMain::EndQuiz(std::int32_t score) {
   TimExam->stop();
-  RecordQuizEnd(score);
+  record_->QuizEnded(QuizSettings, score);
   {
     ScopedDialog<TFrmResults> results(FrmResults);
     results->Correct = Correct;

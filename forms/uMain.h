@@ -20,6 +20,8 @@
 namespace torakuni {
 class AnswerRecorder;
 class BlankHint;
+class RecordDoor;
+class RecordKeeper;
 class RichTextDisplay;
 class RandomSource;
 }  // namespace torakuni
@@ -101,11 +103,16 @@ class TFrmMain : public torakuni::KeyboardWindow<QWidget>, public Ui::FrmMain {
   int SaveSettings();
 
   // The learning record, in the file beside the settings file.
-  torakuni::AnswerRecorder& LearningRecord() const { return *record_; }
-  // Shows the record's fault notice, if there is one, when it disturbs
-  // nothing: not during a timed exam, not over the results dialog or any other
-  // modal window (it then tries again a little later).
-  void TellRecordNotice();
+  torakuni::AnswerRecorder& LearningRecord() const;
+  // What the windows opened from this one may know of the record. Its notice
+  // is told when it disturbs nothing: not during a timed exam, not over the
+  // results dialog or any other modal window (then a little later).
+  torakuni::RecordDoor Door() const;
+
+ signals:
+  // The Japanese face of the quiz is ready: the window's own warming is done
+  // and the event loop is idle for others'.
+  void KanaFaceWarmed();
 
  protected:
   void closeEvent(QCloseEvent* event) override;  // runs FormClose
@@ -129,16 +136,6 @@ class TFrmMain : public torakuni::KeyboardWindow<QWidget>, public Ui::FrmMain {
   bool AnswerWithKey(const QKeyEvent& event);
   bool QuizHeld() const { return !Items.empty(); }
   torakuni::RandomSource& Random() const;
-  // Opens the learning record beside the settings file.
-  void OpenLearningRecord();
-  // Keeps the answers of one marking in the learning record.
-  void RecordAnswers(const std::vector<torakuni::RecordedAnswer>& answers);
-  // The window is idle: a quiz still running is kept as abandoned, and a
-  // fault of the record can be told now.
-  void RecordIdle();
-  // A quiz was drawn, or an exam reached its results (score: its points).
-  void RecordQuizStart();
-  void RecordQuizEnd(std::int32_t score);
   // The progress window's keyboard shortcut (kProgressShortcut), idle only.
   void AddProgressShortcut();
   // Once the first frame is on screen, and whenever the configuration
@@ -152,7 +149,7 @@ class TFrmMain : public torakuni::KeyboardWindow<QWidget>, public Ui::FrmMain {
   std::string settingsProblem_;
   bool settingsProblemTold_ = false;
   torakuni::RandomSource* random_ = nullptr;
-  std::unique_ptr<torakuni::AnswerRecorder> record_;
+  torakuni::RecordKeeper* record_ = nullptr;  // a child of the window
   bool firstFrameShown_ = false;
   std::int32_t warmedPolice_ = 0;  // the face last warmed, 0 before the first
   torakuni::BlankHint* blankHint_ = nullptr;  // answers are separated by blanks

@@ -371,7 +371,7 @@ class LearningRecordTest : public QObject {
       QFile file(QString::fromStdString(temp_->path()));
       if (file.open(QIODevice::ReadOnly)) run.settings = file.readAll();
       main_->TimExam->stop();
-      Tfrm_table grid;
+      Tfrm_table grid(main_->Door());
       grid.show();
       const QCheckBox* box = grid.FindCheckBox(missed.row + 1, missed.col + 1);
       run.missTinted = box != nullptr && box->autoFillBackground() &&
@@ -484,7 +484,7 @@ class LearningRecordTest : public QObject {
     for (int i = 0; i < 5; ++i) seed.push_back(Seeded(1, 3, true, kSeedTime + 1 + i));
     Seed(seed);
 
-    Tfrm_table dialog;
+    Tfrm_table dialog(main_->Door());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const auto box = [&dialog](int row, int col) { return dialog.FindCheckBox(row, col); };
@@ -566,7 +566,7 @@ class LearningRecordTest : public QObject {
     for (auto& row : main_->KanaTable)
       for (auto& cell : row) cell.selected = cell.HasKana() ? 1 : 0;
 
-    Tfrm_table dialog;
+    Tfrm_table dialog(main_->Door());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto* erreurs = dialog.findChild<QPushButton*>(QStringLiteral("BtnErreurs"));
@@ -603,7 +603,7 @@ class LearningRecordTest : public QObject {
         for (auto& cell : row) cell.selected = 0;
       main_->KanaTable[0][0].selected = 1;
       main_->KanaTable[3][2].selected = 1;
-      Tfrm_table dialog;
+      Tfrm_table dialog(main_->Door());
       dialog.show();
       QVERIFY(QTest::qWaitForWindowExposed(&dialog));
       BoxSeen seen;
@@ -621,7 +621,7 @@ class LearningRecordTest : public QObject {
   }
 
   void erreursDoesNotMoveTheDialogsControls() {
-    Tfrm_table dialog;
+    Tfrm_table dialog(main_->Door());
     auto* erreurs = dialog.findChild<QPushButton*>(QStringLiteral("BtnErreurs"));
     QCOMPARE(erreurs->geometry(), QRect(432, 472, 89, 25));
     QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("btn_valid"))->geometry(),

@@ -25,6 +25,7 @@
 #include "tests/qt_support/gui.h"
 #include "tests/qt_support/main_window.h"
 #include "tests/qt_support/quiz.h"
+#include "tests/qt_support/selection.h"
 
 using torakuni::GridCell;
 using torakuni::RecordedAnswer;
@@ -32,25 +33,9 @@ using namespace torakuni::testing;
 
 namespace {
 
-using Cells = std::set<std::pair<int, int>>;  // 1-based, as the boxes are named
-
 // Noon, local time, `daysAgo` days before today.
 std::int64_t NoonDaysAgo(int daysAgo) {
   return QDateTime(QDate::currentDate().addDays(-daysAgo), QTime(12, 0)).toSecsSinceEpoch();
-}
-
-RecordedAnswer Given(int row, int col, bool right, std::int64_t time,
-                     std::int32_t alphabet = torakuni::kHiragana, std::string given = "") {
-  RecordedAnswer a;
-  a.timeUtc = time;
-  a.row = static_cast<std::uint8_t>(row);
-  a.col = static_cast<std::uint8_t>(col);
-  a.alphabet = alphabet;
-  a.sens = torakuni::kKanaToRoumaji;
-  a.mode = torakuni::kExamMode;
-  a.given = right ? "ok" : std::move(given);
-  a.right = right;
-  return a;
 }
 
 // ka right 10 days ago and ki missed 3 days ago: both due. ku right
@@ -66,21 +51,6 @@ std::vector<RecordedAnswer> Seeds() {
           Given(3, 2, false, NoonDaysAgo(0) - 3600, torakuni::kKatakana, "shi")};
 }
 const Cells kDue{{2, 1}, {2, 2}};
-
-Cells Ticked(const Tfrm_table& dialog) {
-  Cells ticked;
-  for (int row = 1; row <= torakuni::kRows; ++row)
-    for (int col = 1; col <= torakuni::kCols; ++col)
-      if (const QCheckBox* b = dialog.FindCheckBox(row, col); b && b->isChecked())
-        ticked.emplace(row, col);
-  return ticked;
-}
-
-Cells OneBased(const std::vector<GridCell>& cells) {
-  Cells result;
-  for (const GridCell& c : cells) result.emplace(c.row + 1, c.col + 1);
-  return result;
-}
 
 QString Show(const Cells& cells) {
   QString text;
@@ -143,7 +113,7 @@ class ReviewTest : public QObject {
 
   void tooltipsNameTheKanaWhenDueAndTheLookAlike() {
     Seed(Seeds());
-    Tfrm_table dialog;
+    Tfrm_table dialog(main_->Door());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const auto tip = [&dialog](int row, int col) { return dialog.FindCheckBox(row, col)->toolTip(); };
@@ -176,7 +146,7 @@ class ReviewTest : public QObject {
     Seed(Seeds());
     const Cells own{{1, 1}, {2, 3}, {9, 5}};
     Select(own);
-    Tfrm_table dialog;
+    Tfrm_table dialog(main_->Door());
     dialog.show();
     dialog.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -232,7 +202,7 @@ class ReviewTest : public QObject {
       if (!c.seed.empty()) Seed(c.seed);
       const Cells own{{1, 1}, {4, 3}};
       Select(own);
-      Tfrm_table dialog;
+      Tfrm_table dialog(main_->Door());
       dialog.show();
       QVERIFY(QTest::qWaitForWindowExposed(&dialog));
       BoxSeen seen;
@@ -257,7 +227,7 @@ class ReviewTest : public QObject {
   }
 
   void buttonsSitBesideFermerWithTheirOwnKeys() {
-    Tfrm_table dialog;
+    Tfrm_table dialog(main_->Door());
     struct Place {
       const char* name;
       QRect rect;

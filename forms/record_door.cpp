@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: MIT
+#include "forms/record_door.h"
+
+#include <QApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include "core/grade.h"
+#include "forms/progress.h"
+#include "platform/dialogs.h"
+#include "record/answer_recorder.h"
+
+namespace torakuni {
+
+namespace {
+
+// While a notice waits for a good moment, the keeper looks again this often.
+constexpr int kNoticeRetryMs = 500;
+
+}  // namespace
+
+RecordDoor::RecordDoor() : RecordDoor(HistoryGrid{}, &torakuni::NowUtc) {}
+
+RecordDoor::RecordDoor(HistoryGrid history, Clock clock)
+    : history_([history = std::move(history)] { return history; }), clock_(std::move(clock)) {}
+
+RecordDoor::RecordDoor(AnswerRecorder& record, std::function<void()> tellNotice)
+    : history_([&record] { return record.History(); }),
+      clock_(&torakuni::NowUtc),
+      record_(&record),
+      tellNotice_(std::move(tellNotice)) {}
+
+HistoryGrid RecordDoor::History() const { return history_(); }
+
+std::int64_t RecordDoor::NowUtc() const { return clock_(); }
+
+LocalDayNumber RecordDoor::Today() const { return LocalDay(clock_()); }
+
+void RecordDoor::OpenProgress(QWidget* parent) const {
+  if (record_ != nullptr) {
+    ShowProgressWindow(parent, *record_);
+    return;
+  }
+  ProgressWindow window(parent);
+  const std::int64_t now = NowUtc();
+  window.Load(ReadProgressLater({}, now), now);
+  window.exec();
+}
+
+void RecordDoor::TellNotice() const {
+  if (tellNotice_) tellNotice_();
+}
+
+RecordKeeper::RecordKeeper(const std::string& settingsPath, QWidget* window,
+                           std::function<bool()> busy)
+    : QObject(window),
+      window_(window),
+      busy_(std::move(busy)),
+      record_(std::make_unique<AnswerRecorder>(RecordPathFor(settingsPath))) {
+  retry_ = new QTimer(this);
+  retry_->setObjectName(QStringLiteral("recordNoticeTimer"));
+  retry_->setSingleShot(true);
+  retry_->setInterval(kNoticeRetryMs);
+  connect(retry_, &QTimer::timeout, this, [this] { TellNotice(); });
+  // The writer's thread says a notice is ready; the keeper takes it in the
+  // window's thread.
+  record_->SetNoticeCallback(
+      [this] { QMetaObject::invokeMethod(this, [this] { TellNotice(); }, Qt::QueuedConnection); });
+}
+
+RecordKeeper::~RecordKeeper() = default;
+
+RecordDoor RecordKeeper::Door() {
+  return RecordDoor(*record_, [keeper = QPointer<RecordKeeper>(this)] {
+    // Once the caller's own work is done.
+    if (keeper) QTimer::singleShot(0, keeper, [keeper] { if (keeper) keeper->TellNotice(); });
+  });
+}
+
+void RecordKeeper::Record(const std::vector<RecordedAnswer>& answers) { record_->Record(answers); }
+
+void RecordKeeper::QuizStarted(const QuizSettings& settings, std::int32_t questions) {
+  RecordedQuiz quiz;
+  quiz.startUtc = NowUtc();
+  quiz.mode = settings.Mode;
+  quiz.sens = settings.Sens;
+  quiz.alphabet = settings.Alphabet;
+  quiz.pageSize = settings.Aff;
+  quiz.questions = questions;
+  record_->StartQuiz(quiz);
+}
+
+void RecordKeeper::QuizEnded(const QuizSettings& settings, std::int32_t score) {
+  // The figures the results dialog shows.
+  const std::int32_t percent = Percentage(score, settings.NbKanas);
+  record_->FinishQuiz(percent, score, GradeText(percent), NowUtc());
+}
+
+void RecordKeeper::Idle() {
+  record_->LeaveQuiz(NowUtc());
+  TellNotice();
+}
+
+void RecordKeeper::TellNotice() {
+  if (!record_->HasNotice()) return;
+  if ((busy_ && busy_()) || QApplication::activeModalWidget() != nullptr) {
+    retry_->start();
+    return;
+  }
+  if (const auto notice = record_->TakeNotice())
+    ShowWarningNotice(window_, QStringLiteral("Torakuni"), QString::fromStdString(*notice));
+}
+
+}  // namespace torakuni

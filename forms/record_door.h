@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The windows' door to the learning record. `RecordDoor` is what a window may
+// know of it: the kana's histories, today, a way to open the progress window
+// and to have a fault's notice told. Whoever opens a window hands it one; the
+// windows that take it never see the record's file or its writer.
+//
+// `RecordKeeper` is the main window's hand on the record: it opens it beside
+// the settings file, hands it each marking's answers and each quiz's start and
+// end, tells the record's notice when that disturbs nothing, and makes the
+// doors.
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/answer_history.h"
+#include "core/quiz_settings.h"
+
+class QTimer;
+class QWidget;
+
+namespace torakuni {
+
+class AnswerRecorder;
+
+class RecordDoor {
+ public:
+  // Seconds since 1970-01-01 00:00 UTC, now.
+  using Clock = std::function<std::int64_t()>;
+
+  // No record: nothing answered, the system's clock.
+  RecordDoor();
+  // A history given whole, read on the day `clock` says.
+  RecordDoor(HistoryGrid history, Clock clock);
+  // The record behind `record` (which must outlive the door), on the system's
+  // clock; `tellNotice` tells its notice, if it has one, when it disturbs
+  // nothing.
+  RecordDoor(AnswerRecorder& record, std::function<void()> tellNotice);
+
+  // Every kana's history; never waits on the file.
+  HistoryGrid History() const;
+  std::int64_t NowUtc() const;
+  // The learner's day now, in local time.
+  LocalDayNumber Today() const;
+  // The progress window over `parent`, modal, on the record as of now.
+  void OpenProgress(QWidget* parent) const;
+  // Has the record's notice told, if there is one, when it disturbs nothing.
+  void TellNotice() const;
+
+ private:
+  std::function<HistoryGrid()> history_;
+  Clock clock_;
+  AnswerRecorder* record_ = nullptr;
+  std::function<void()> tellNotice_;
+};
+
+class RecordKeeper : public QObject {
+ public:
+  // The record beside the settings file at `settingsPath`; its notices are
+  // told over `window`, never while `busy` says the learner must not be
+  // disturbed (a timed exam) nor over a modal window: a little later then.
+  RecordKeeper(const std::string& settingsPath, QWidget* window, std::function<bool()> busy);
+  ~RecordKeeper() override;
+
+  AnswerRecorder& Recorder() const { return *record_; }
+  RecordDoor Door();
+
+  // The answers of one marking.
+  void Record(const std::vector<RecordedAnswer>& answers);
+  // A quiz of `questions` questions was drawn with `settings`.
+  void QuizStarted(const QuizSettings& settings, std::int32_t questions);
+  // The exam reached its results: `score` points of `settings.NbKanas`.
+  void QuizEnded(const QuizSettings& settings, std::int32_t score);
+  // The window is idle: a quiz still running is kept as abandoned, and a
+  // fault of the record can be told now.
+  void Idle();
+  // Shows the record's notice, if there is one, when it disturbs nothing.
+  void TellNotice();
+
+ private:
+  QWidget* window_;
+  std::function<bool()> busy_;
+  std::unique_ptr<AnswerRecorder> record_;
+  QTimer* retry_ = nullptr;
+};
+
+}  // namespace torakuni

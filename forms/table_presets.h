@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The selection dialog's presets: the buttons of its bottom line that replace
+// the ticks with the kana a rule of the learning record picks ("&Erreurs",
+// "&Réviser", "&Sosies"). One row each; the rules themselves are in core/.
+// Adding a preset is a rule in core/, a row here and a test.
+
+#include <QString>
+#include <array>
+#include <vector>
+
+#include "core/answer_history.h"
+
+namespace torakuni {
+
+struct SelectionPreset {
+  const char* name;     // the button's object name
+  const char* caption;  // its caption, with its accelerator (UTF-8)
+  int left;             // its left edge on the bottom line
+  const char* toolTip;  // what it does (UTF-8), before the undo hint
+  // The kana it ticks, all others unticked.
+  std::vector<GridCell> (*cells)(const HistoryGrid& history, LocalDayNumber today);
+  // Its rule reads the answers: with none recorded it says so instead.
+  bool readsAnswers;
+  // What it says when it finds no kana (and answers are recorded).
+  QString (*none)(const HistoryGrid& history, LocalDayNumber today);
+};
+
+// Left to right as they sit on the bottom line.
+extern const std::array<SelectionPreset, 3> kSelectionPresets;
+
+// What a preset says when it finds no kana: its own words, or that nothing
+// is recorded yet when its rule reads answers and there are none.
+QString NothingToTick(const SelectionPreset& preset, const HistoryGrid& history,
+                      LocalDayNumber today);
+
+}  // namespace torakuni
