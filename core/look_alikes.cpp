@@ -2,6 +2,10 @@
 #include "core/look_alikes.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "core/quiz_settings.h"
 
@@ -76,6 +80,92 @@ bool AreLookAlikes(std::int32_t alphabet, GridCell a, GridCell b) {
                        };
                        return group.alphabet == alphabet && has(a) && has(b);
                      });
+}
+
+double LookAlikeShare(const std::vector<GridCell>& cells, std::int32_t alphabet) {
+  const std::size_t n = cells.size();
+  if (n < 4) return 0;
+  // Three wrong choices among the n - 1 other cells miss all k look-alikes
+  // with probability C(n-1-k, 3) / C(n-1, 3).
+  const auto threeOf = [](std::size_t m) {
+    return m < 3 ? 0.0 : static_cast<double>(m) * static_cast<double>(m - 1) *
+                             static_cast<double>(m - 2) / 6.0;
+  };
+  const std::vector<std::int32_t> asked =
+      alphabet == kBothAlphabets ? std::vector<std::int32_t>{kHiragana, kKatakana}
+                                 : std::vector<std::int32_t>{alphabet};
+  double sum = 0;
+  for (const std::int32_t code : asked) {
+    for (const GridCell& cell : cells) {
+      std::size_t alike = 0;
+      for (const GridCell& other : cells) alike += AreLookAlikes(code, cell, other) ? 1u : 0u;
+      sum += 1.0 - threeOf(n - 1 - alike) / threeOf(n - 1);
+    }
+  }
+  return sum / static_cast<double>(n * asked.size());
+}
+
+std::vector<GridCell> LookAlikeDrill(std::int32_t alphabet, const LookAlikeStandingOf& standing) {
+  struct Candidate {
+    const LookAlikeGroup* group;
+    std::int64_t slips = 0;
+    std::int64_t answers = 0;
+    std::size_t order = 0;
+  };
+  std::vector<Candidate> candidates;
+  const std::vector<LookAlikeGroup>& groups = LookAlikeGroups();
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    const LookAlikeGroup& group = groups[i];
+    if (group.alphabet == kBothAlphabets) continue;
+    if (alphabet != kBothAlphabets && group.alphabet != alphabet) continue;
+    Candidate candidate{&group, 0, 0, i};
+    for (const GridCell& cell : group.cells) {
+      const LookAlikeStanding known = standing ? standing(cell, group.alphabet) : LookAlikeStanding{};
+      candidate.slips += known.slips;
+      candidate.answers += known.answers;
+    }
+    candidates.push_back(candidate);
+  }
+  std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    return std::tuple(-a.slips, a.answers, a.order) < std::tuple(-b.slips, b.answers, b.order);
+  });
+
+  std::vector<GridCell> cells;
+  std::vector<bool> taken(candidates.size(), false);
+  const auto newCells = [&cells](const LookAlikeGroup& group) {
+    std::size_t n = 0;
+    for (const GridCell& cell : group.cells)
+      n += std::find(cells.begin(), cells.end(), cell) == cells.end() ? 1u : 0u;
+    return n;
+  };
+  const auto with = [&cells](const LookAlikeGroup& group) {
+    std::vector<GridCell> more = cells;
+    for (const GridCell& cell : group.cells)
+      if (std::find(more.begin(), more.end(), cell) == more.end()) more.push_back(cell);
+    return more;
+  };
+  for (;;) {
+    // The first group as ranked; then the one adding the fewest cells.
+    std::size_t best = candidates.size();
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      if (taken[i]) continue;
+      const std::size_t adds = newCells(*candidates[i].group);
+      if (cells.size() + adds > kLookAlikeDrillCells) continue;
+      if (best == candidates.size() || (!cells.empty() && adds < newCells(*candidates[best].group)))
+        best = i;
+    }
+    if (best == candidates.size()) break;
+    std::vector<GridCell> more = with(*candidates[best].group);
+    if (cells.size() >= kLookAlikeDrillLeast &&
+        LookAlikeShare(more, alphabet) < LookAlikeShare(cells, alphabet)) {
+      taken[best] = true;  // it would set fewer kana beside a look-alike
+      continue;
+    }
+    taken[best] = true;
+    cells = std::move(more);
+  }
+  std::sort(cells.begin(), cells.end());
+  return cells;
 }
 
 }  // namespace torakuni
