@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "temp_folder.h"
@@ -132,6 +133,40 @@ TEST_F(FileRoutines, ReadFileStartReadsNoMoreThanAsked) {
   EXPECT_EQ(text, "0123456789");
   EXPECT_EQ(ReadFileStart(Path("missing"), 100, text), ENOENT);
   EXPECT_EQ(text, "");
+}
+
+// Each link of a chain is read from the folder that holds it, as the system
+// does, never from the current folder.
+TEST_F(FileRoutines, ALinksRelativeTargetIsReadFromTheLinksOwnFolder) {
+  namespace fs = std::filesystem;
+  // A name found nowhere but here, so that a wrong turn from "/" meets nothing.
+  const std::string farm = fs::path(folder_).filename().string() + "-farm";
+  for (const std::string& folder : {std::string("home"), farm, farm + "/real"})
+    fs::create_directory(Path(folder));
+  WriteFile(Path(farm + "/real/f.ini"), "x");
+  fs::create_symlink("../" + farm + "/f.ini", Path("home/one-hop.ini"));
+  fs::create_symlink("real/f.ini", Path(farm + "/f.ini"));
+  fs::create_symlink(Path(farm + "/f.ini"), Path("home/absolute.ini"));
+  fs::create_symlink("../" + farm + "/missing.ini", Path("home/dangling.ini"));
+  const struct {
+    std::string link;
+    std::string leadsTo;
+  } cases[] = {
+      {farm + "/f.ini", farm + "/real/f.ini"},
+      {"home/one-hop.ini", farm + "/real/f.ini"},  // two links in two folders
+      {"home/absolute.ini", farm + "/real/f.ini"},
+      {"home/dangling.ini", farm + "/missing.ini"},  // a file still to be made
+      {farm + "/real/f.ini", farm + "/real/f.ini"},
+  };
+  for (const std::string& current : {std::string("/"), Path(farm + "/real")}) {
+    ASSERT_EQ(::chdir(current.c_str()), 0);
+    for (const auto& c : cases) {
+      const std::optional<std::string> target = FollowProtectedLinks(Path(c.link));
+      ASSERT_TRUE(target.has_value()) << c.link;
+      EXPECT_EQ(fs::path(*target).lexically_normal(), fs::path(Path(c.leadsTo)))
+          << c.link << " from " << current;
+    }
+  }
 }
 
 TEST_F(FileRoutines, SetCurrentDirFromPathChangesTheDirectoryAndKeepsIt) {

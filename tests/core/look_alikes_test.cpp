@@ -41,6 +41,27 @@ TEST(LookAlikes, GroupsHoldKanaOfOneAlphabet) {
     EXPECT_EQ(shapes.count(expected), 1u) << expected;
 }
 
+// Every group as the learner meets it, kana by kana: one wrong cell ticks the
+// wrong kana in "&Sosies" and changes which wrong answers count as slips.
+TEST(LookAlikes, EveryGroupHoldsExactlyTheKanaThatLookAlike) {
+  const std::set<std::string> expected = {
+      // Hiragana.
+      "ぬめ", "ねれわ", "るろ", "はほ", "さき", "さち", "いり", "あお",
+      // Katakana.
+      "シツ", "ソンノ", "タテ", "セヤ", "クタ", "ウワフ", "コユ", "スヌ", "ルレ", "ナメ",
+      // The same kana in both alphabets.
+      "へヘ"};
+  std::set<std::string> groups;
+  for (const LookAlikeGroup& group : LookAlikeGroups()) groups.insert(Shapes(group));
+  const auto listed = [](const std::set<std::string>& shapes) {
+    std::string text;
+    for (const std::string& shape : shapes) text += shape + " ";
+    return text;
+  };
+  EXPECT_EQ(groups, expected) << "groups: " << listed(groups) << "\nexpected: " << listed(expected);
+  EXPECT_EQ(LookAlikeGroups().size(), expected.size());
+}
+
 TEST(LookAlikes, CellsAreEachGroupsKanaOnce) {
   const std::vector<GridCell> cells = LookAlikeCells();
   EXPECT_TRUE(std::is_sorted(cells.begin(), cells.end()));

@@ -241,6 +241,29 @@ TEST(ProgressCalendarTest, CurrentRun) {
   for (const auto& c : cases) EXPECT_EQ(CurrentRun(c.days, c.today), c.run);
 }
 
+// The run counts every day practised in a row, however far back it began:
+// the calendar shows twelve weeks, the run is not cut there.
+TEST(ProgressCalendarTest, ARunLongerThanTheCalendarCountsEveryDay) {
+  const auto utcDay = [](std::int64_t utc) { return utc >= 0 ? utc / 86400 : (utc - 86399) / 86400; };
+  const struct {
+    int days;        // days in a row, one answer each
+    bool today;      // the last of them is today (else yesterday)
+    int run;
+  } cases[] = {
+      {100, true, 100}, {100, false, 100}, {84, true, 84}, {85, true, 85},
+      {86, false, 86},  {400, true, 400},
+  };
+  for (const auto& c : cases) {
+    const std::int64_t last = kTuesdayNoon - (c.today ? 0 : 86400);
+    std::vector<RecordedAnswer> answers;
+    for (int k = c.days - 1; k >= 0; --k) answers.push_back(AnswerAt(last - k * 86400));
+    ProgressRecord record;
+    AddAnswers(record, answers, kTuesdayNoon);
+    EXPECT_EQ(ComputeProgress(record, kTuesdayNoon, utcDay).run, c.run)
+        << c.days << " days in a row up to " << (c.today ? "today" : "yesterday");
+  }
+}
+
 RecordedQuiz Quiz(std::int64_t end, std::int32_t mode, QuizOutcome outcome, std::int32_t percent) {
   RecordedQuiz quiz;
   quiz.startUtc = end - 300;
@@ -252,6 +275,25 @@ RecordedQuiz Quiz(std::int64_t end, std::int32_t mode, QuizOutcome outcome, std:
   quiz.outcome = outcome;
   quiz.percent = percent;
   return quiz;
+}
+
+// Each finished exam keeps how it was asked: its direction and its alphabet.
+TEST(ProgressExamsTest, AnExamKeepsItsDirectionAndAlphabet) {
+  const struct {
+    std::int32_t sens;
+    std::int32_t alphabet;
+  } cases[] = {{kRoumajiToKana, kKatakana}, {kKanaToRoumaji, kHiragana},
+               {kRoumajiToKana, kBothAlphabets}, {kKanaToRoumaji, kKatakana}};
+  for (const auto& c : cases) {
+    ProgressRecord record;
+    record.quizzes.push_back(Quiz(kTuesdayNoon, kTimedExamMode, QuizOutcome::kFinished, 80));
+    record.quizzes.back().sens = c.sens;
+    record.quizzes.back().alphabet = c.alphabet;
+    const Progress progress = ComputeProgress(record, kTuesdayNoon + 60);
+    ASSERT_EQ(progress.exams.size(), 1u);
+    EXPECT_EQ(progress.exams[0].sens, c.sens) << c.sens << " " << c.alphabet;
+    EXPECT_EQ(progress.exams[0].alphabet, c.alphabet) << c.sens << " " << c.alphabet;
+  }
 }
 
 TEST(ProgressExamsTest, FinishedExamsInTimeOrderWithTheirTrend) {

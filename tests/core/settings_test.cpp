@@ -320,6 +320,31 @@ TEST_F(Settings, SaveThroughASymlinkKeepsTheLink) {
   EXPECT_EQ(ReadFile(Path("real/later.ini")), SettingsFileText(Sample(), grid));
 }
 
+// Settings kept behind relative links in other folders (a link farm): the save
+// replaces the file the chain leads to, each link read from its own folder, and
+// leaves every link as it was.
+TEST_F(Settings, SaveThroughRelativeLinksInOtherFoldersReachesTheFileTheyName) {
+  // A name found nowhere but here, so that a wrong turn meets nothing.
+  const std::string farm = fs::path(folder_).filename().string() + "-farm";
+  for (const std::string& folder : {"home"s, farm, farm + "/real"}) fs::create_directory(Path(folder));
+  WriteFile(Path(farm + "/real/torakuni.ini"), "old");
+  fs::create_symlink("../" + farm + "/torakuni.ini", Path("home/torakuni.ini"));
+  fs::create_symlink("real/torakuni.ini", Path(farm + "/torakuni.ini"));
+  ASSERT_EQ(::chdir("/"), 0);
+  KanaGrid grid = FilledGrid();
+  grid[2][1].selected = 1;
+  ASSERT_EQ(SaveSettings(Path("home/torakuni.ini"), Sample(), grid), 0);
+  EXPECT_EQ(ReadFile(Path(farm + "/real/torakuni.ini")), SettingsFileText(Sample(), grid));
+  EXPECT_EQ(fs::read_symlink(Path("home/torakuni.ini")), "../" + farm + "/torakuni.ini");
+  EXPECT_EQ(fs::read_symlink(Path(farm + "/torakuni.ini")), "real/torakuni.ini");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Path("home/real"))));
+  ASSERT_EQ(::chdir("/"), 0);
+  ASSERT_EQ(Load(Path("home/torakuni.ini")), 0);
+  EXPECT_EQ(loaded_.Alphabet, Sample().Alphabet);
+  EXPECT_EQ(loadedGrid_[2][1].selected, 1);
+  EXPECT_TRUE(boxes_.empty());
+}
+
 TEST_F(Settings, InterruptedSaveLeavesTheOldFileAndTheNextSaveWorks) {
   const std::string old = "[Param]\r\nAlphabet=77\r\nTable0000=a\r\n";
   WriteFile(Ini(), old);

@@ -265,6 +265,24 @@ TEST(VoicePlacesTest, OnlyARightChoiceInFreePracticeIsSaid) {
     EXPECT_TRUE(ChoiceVoice(question, Mode(exam, kRoumajiToKana, 1, 4), 1).empty());
 }
 
+// A wrong choice that shares the question's row (き for か) or its column (あ
+// for か) is still wrong: its click says nothing, only か's own does.
+TEST(VoicePlacesTest, AWrongChoiceInTheQuestionsRowOrColumnStaysSilent) {
+  const QuizItem ka = Question(1, 0, {{{1, 1}, {0, 0}, {1, 0}, {2, 2}}});  // き, あ, か, す
+  const QuizSettings free = Mode(kFreeMode, kRoumajiToKana, 1, 4);
+  const struct {
+    std::uint8_t slot;
+    const char* what;
+    std::vector<VoiceCell> said;
+  } cases[] = {
+      {0, "き, same row", {}},
+      {1, "あ, same column", {}},
+      {2, "か, the answer", {{1, 0}}},
+      {3, "す, elsewhere", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ChoiceVoice(ka, free, c.slot), c.said) << c.what;
+}
+
 TEST(VoiceOptionTest, KeptBesideTheSettingsAndReadStrictly) {
   EXPECT_EQ(VoiceOptionPath("/home/l/.config/torakuni/torakuni.ini"), "/home/l/.config/torakuni/torakuni.options");
   EXPECT_EQ(VoiceOptionPath("/opt/t.d/torakuni"), "/opt/t.d/torakuni.options");

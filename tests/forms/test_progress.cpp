@@ -220,6 +220,50 @@ class ProgressWindowTest : public QObject {
     }
   }
 
+  // An exam's direction and alphabet, as recorded, reach its tooltip and its
+  // mark: a square for roumaji to kana, a circle for kana to roumaji.
+  void anExamsDirectionAndAlphabetReachItsTooltipAndMark() {
+    const struct {
+      std::int32_t sens;
+      std::int32_t alphabet;
+      const char* said;
+      bool square;
+    } cases[] = {
+        {kRoumajiToKana, kKatakana, "examen, roumajis → kanas, katakana", true},
+        {kKanaToRoumaji, kHiragana, "examen, kanas → roumajis, hiragana", false},
+        {kRoumajiToKana, kBothAlphabets, "examen, roumajis → kanas, hiragana et katakana", true},
+    };
+    for (const auto& c : cases) {
+      TempSettings folder;
+      const std::string path = RecordPathFor(folder.path());
+      {
+        AnswerRecorder recorder(path);
+        RecordedQuiz quiz = ExamQuiz(kNow - 3600, kExamMode, c.sens);
+        quiz.alphabet = c.alphabet;
+        recorder.StartQuiz(quiz);
+        RecordedAnswer answer = AnswerOn(1, 0, true, kNow - 3500);
+        answer.sens = c.sens;
+        answer.alphabet = c.alphabet == kBothAlphabets ? kKatakana : c.alphabet;
+        recorder.Record({answer});
+        recorder.FinishQuiz(100, 1, GradeText(100), kNow - 3400);
+      }
+      auto window = Open(path);
+      QVERIFY(window->Loaded());
+      ExamChart* exams = window->Exams();
+      QCOMPARE(exams->Count(), 1);
+      QVERIFY2(exams->ItemText(0).contains(QString::fromUtf8(c.said)), qPrintable(exams->ItemText(0)));
+      // A square's corner is drawn; a circle leaves it blank.
+      const QImage image = exams->grab().toImage();
+      const QPointF centre = exams->MapToWidget(exams->Exams()[0].timeUtc, 100);
+      const QPoint corner = ((centre + QPointF(4, 4)) * image.devicePixelRatio()).toPoint();
+      const Rgb base = RgbOf(exams->palette().color(QPalette::Base).rgb());
+      const double contrast = ContrastRatio(RgbOf(image.pixel(corner)), base);
+      QVERIFY2((contrast >= 1.5) == c.square, qPrintable(QStringLiteral("%1 at the corner of %2")
+                                                             .arg(contrast)
+                                                             .arg(QString::fromUtf8(c.said))));
+    }
+  }
+
   void nothingRecordedSaysWhatToDoAndMakesNoFile() {
     TempSettings folder;
     const std::string path = RecordPathFor(folder.path());

@@ -319,6 +319,36 @@ TEST_F(RecordFaultsTest, ALinkOfTheSharedFoldersOwnerIsFollowed) {
   EXPECT_TRUE(fs::is_symlink(Path("shared/torakuni.sqlite")));
 }
 
+// A record behind a relative link (as a link farm makes it) is the file the
+// link names from its own folder, whatever the current folder: its history is
+// read, the answers are added to it and the progress figures count them, and
+// nothing is made anywhere else.
+TEST_F(RecordFaultsTest, ARelativeLinkLeadsFromItsOwnFolderWhateverTheCurrentOne) {
+  // A folder name found nowhere but here, so that a wrong turn from "/" meets nothing.
+  const std::string kept = fs::path(folder_).filename().string() + "-kept";
+  fs::create_directory(Path(kept));
+  fs::create_directory(Path("home"));
+  RecordStore(Path(kept + "/torakuni.sqlite")).Append({Answer(1, 0, false, 100, "ki")});
+  fs::create_symlink("../" + kept + "/torakuni.sqlite", Path("home/torakuni.sqlite"));
+  ASSERT_EQ(::chdir("/"), 0);
+  {
+    AnswerRecorder recorder(Path("home/torakuni.sqlite"));
+    ASSERT_TRUE(recorder.Settle());
+    EXPECT_EQ(recorder.History(), FoldAnswers({Answer(1, 0, false, 100, "ki")}))
+        << "the history behind the link was not read";
+    recorder.Record({Answer(1, 0, true, 200)});
+    ASSERT_TRUE(recorder.Settle());
+    EXPECT_FALSE(recorder.TakeNotice().has_value());
+    EXPECT_EQ(ComputeProgress(recorder.AskProgress(300).get(), 300).totals.answers, 2);
+  }
+  const std::vector<RecordedAnswer> all = RecordStore(Path(kept + "/torakuni.sqlite")).AllAnswers();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[1].timeUtc, 200);
+  EXPECT_TRUE(fs::is_symlink(Path("home/torakuni.sqlite")));
+  EXPECT_EQ(Listing(Path("home")), std::set<std::string>{"torakuni.sqlite"});
+  EXPECT_FALSE(fs::exists("/" + kept));
+}
+
 // Questions of an unknown alphabet show no kana (a page of commas): their
 // answers say nothing of the learner and are not kept.
 TEST_F(RecordFaultsTest, AnswersAboutNoKanaShownAreNotKept) {

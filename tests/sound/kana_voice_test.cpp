@@ -142,6 +142,26 @@ TEST_F(KanaVoiceTest, ABurstOfRequestsQueuesNothing) {
       << "the burst queued sound before the last request";
 }
 
+// The desktop's audio goes away and comes back (a suspend and resume, a
+// restart of its sound server): the next kana asked for is heard again.
+TEST_F(KanaVoiceTest, AfterTheSoundServerRestartsTheNextKanaIsHeard) {
+  server_.Stop();
+  for (int k = 0; k < 500 && voice_.Available() != KanaVoice::Availability::Unavailable; ++k)
+    std::this_thread::sleep_for(20ms);
+  ASSERT_EQ(voice_.Available(), KanaVoice::Availability::Unavailable)
+      << "the loss of the server went unnoticed";
+  ASSERT_TRUE(server_.Start()) << server_.Problem();
+  MonitorRecorder recorder(server_.Folder());
+  voice_.Say({kKa});
+  Record(recorder, 1.5);
+  const Samples heard = recorder.Stop();
+  const auto sound = SoundIn(heard);
+  ASSERT_TRUE(sound) << "the voice stayed silent after the server came back";
+  const Samples ka = ClipOf(kKa);
+  const auto match = FindClip(heard, ka, sound->first > 1600 ? sound->first - 1600 : 0);
+  EXPECT_LT(match.residual, 1e-4) << "ka was not heard whole";
+}
+
 TEST(KanaVoiceWithoutServerTest, SaysWhyAndStaysQuiet) {
   char pattern[] = "/tmp/torakuni-nopulse-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);

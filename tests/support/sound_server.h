@@ -80,30 +80,7 @@ class SoundServer {
     setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
     setenv("PULSE_RUNTIME_PATH", folder_.c_str(), 1);
     setenv("HOME", folder_.c_str(), 1);  // its state files, never the real home's
-    pid_ = Spawn({"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "-n",
-                  "--use-pid-file=no", "--disable-shm=yes", "--log-target=stderr",
-                  "-L", "module-null-sink sink_name=probe rate=16000 channels=1 format=s16le",
-                  "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket_},
-                 folder_ + "/server.log");
-    if (pid_ < 0) {
-      problem_ = "pulseaudio could not be started";
-      return;
-    }
-    setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
-    for (int k = 0; k < 200; ++k) {  // up to 10 s on a loaded machine
-      if (RunQuietly({"pactl", "info"}) == 0) {
-        WarmTheSink();
-        return;
-      }
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    problem_ = "pulseaudio did not start (as user " + std::to_string(getuid()) + "; see its log)";
-    StopProcess(pid_);
+    Start();
   }
   ~SoundServer() {
     StopProcess(pid_);
@@ -117,6 +94,42 @@ class SoundServer {
   // Why no server runs, to skip with.
   const std::string& Problem() const { return problem_; }
   const std::string& Folder() const { return folder_; }
+
+  // Ends the server, as a desktop's audio going away does: its clients lose
+  // their connection.
+  void Stop() { StopProcess(pid_); }
+  // Starts a server at the same socket (the first one at construction); false
+  // when it did not come up, with the reason in Problem().
+  bool Start() {
+    pid_ = Spawn({"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "-n",
+                  "--use-pid-file=no", "--disable-shm=yes", "--log-target=stderr",
+                  "-L", "module-null-sink sink_name=probe rate=16000 channels=1 format=s16le",
+                  "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket_},
+                 folder_ + "/server.log");
+    if (pid_ < 0) {
+      problem_ = "pulseaudio could not be started";
+      return false;
+    }
+    // Named once, before any client runs: a player's thread reads it when it connects.
+    if (!named_) setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
+    named_ = true;
+    for (int k = 0; k < 200; ++k) {  // up to 10 s on a loaded machine
+      if (RunQuietly({"pactl", "info"}) == 0) {
+        WarmTheSink();
+        problem_.clear();
+        return true;
+      }
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    problem_ = "pulseaudio did not start (as user " + std::to_string(getuid()) + "; see its log)";
+    StopProcess(pid_);
+    return false;
+  }
 
  private:
   // A fresh null sink gives its very first sound about 1.5 s late, whoever
@@ -132,6 +145,7 @@ class SoundServer {
   std::string socket_;
   std::string problem_;
   pid_t pid_ = -1;
+  bool named_ = false;
 };
 
 // Records the probe sink's monitor, mono 16-bit at 16 kHz, from construction
