@@ -154,10 +154,11 @@ RecordFault FaultOf(int code, int systemError) {
     case SQLITE_CANTOPEN:
     case SQLITE_READONLY:
     case SQLITE_IOERR: {
+      // A link refused at the opening keeps no system error of its own.
+      if (code == SQLITE_CANTOPEN_SYMLINK) return RecordFault::kLinkRefused;
       const RecordFault byErrno = FaultOfErrno(systemError);
       if (byErrno != RecordFault::kOther) return byErrno;
       if ((code & 0xff) == SQLITE_READONLY) return RecordFault::kPermission;
-      if (code == SQLITE_CANTOPEN_SYMLINK) return RecordFault::kLinkRefused;
       return RecordFault::kOther;
     }
     default:

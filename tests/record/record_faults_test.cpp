@@ -319,6 +319,75 @@ TEST_F(RecordFaultsTest, ALinkOfTheSharedFoldersOwnerIsFollowed) {
   EXPECT_TRUE(fs::is_symlink(Path("shared/torakuni.sqlite")));
 }
 
+// While it lives, SQLite's default file layer is one that, at the moment
+// SQLite resolves `name` to open it, puts there a link to `decoy` and then
+// the file back: a link swapped in between the record's checks and its
+// opening, and out again before the check that follows.
+class LinkSwappedAtTheOpening {
+ public:
+  LinkSwappedAtTheOpening(std::string name, std::string decoy)
+      : name_(std::move(name)), decoy_(std::move(decoy)), hidden_(name_ + ".hidden") {
+    base_ = sqlite3_vfs_find(nullptr);
+    layer_ = *base_;
+    layer_.zName = "torakuni-link-swap";
+    layer_.xFullPathname = &FullPathname;
+    current_ = this;
+    sqlite3_vfs_register(&layer_, 1);
+  }
+  ~LinkSwappedAtTheOpening() {
+    sqlite3_vfs_unregister(&layer_);
+    sqlite3_vfs_register(base_, 1);
+    current_ = nullptr;
+  }
+  LinkSwappedAtTheOpening(const LinkSwappedAtTheOpening&) = delete;
+  LinkSwappedAtTheOpening& operator=(const LinkSwappedAtTheOpening&) = delete;
+  int swaps() const { return swaps_; }
+
+ private:
+  static int FullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
+    LinkSwappedAtTheOpening& self = *current_;
+    const bool ours = self.name_ == name && ::rename(name, self.hidden_.c_str()) == 0;
+    if (ours) {
+      ++self.swaps_;
+      if (::symlink(self.decoy_.c_str(), name) != 0) ADD_FAILURE() << "no link made";
+    }
+    const int code = self.base_->xFullPathname(self.base_, name, size, out);
+    if (ours && (::unlink(name) != 0 || ::rename(self.hidden_.c_str(), name) != 0))
+      ADD_FAILURE() << "the file was not put back";
+    return code;
+  }
+
+  static inline LinkSwappedAtTheOpening* current_ = nullptr;
+  std::string name_, decoy_, hidden_;
+  sqlite3_vfs* base_ = nullptr;
+  sqlite3_vfs layer_{};
+  int swaps_ = 0;
+};
+
+// A link put at the record's name after it was checked is refused, never
+// followed: the file it leads to (another learner's record here) is not
+// written, and neither is the record.
+TEST_F(RecordFaultsTest, ALinkSwappedInAsTheRecordOpensIsNotFollowed) {
+  const std::string path = Path("torakuni.sqlite");
+  const std::string decoy = Path("another.sqlite");
+  RecordStore(path).Append({Answer(0, 0, true, 1)});
+  RecordStore(decoy).Append({Answer(1, 1, true, 2)});
+  {
+    LinkSwappedAtTheOpening swap(path, decoy);
+    try {
+      RecordStore store(path);
+      store.Append({Answer(2, 2, false, 3)});
+      ADD_FAILURE() << "the record was opened through the link";
+    } catch (const RecordError& error) {
+      EXPECT_EQ(error.fault(), RecordFault::kLinkRefused);
+    }
+    EXPECT_EQ(swap.swaps(), 1);
+  }
+  EXPECT_EQ(RecordStore(decoy, RecordStore::Opening::kRead).AllAnswers().size(), 1u);
+  EXPECT_EQ(RecordStore(path, RecordStore::Opening::kRead).AllAnswers().size(), 1u);
+  EXPECT_FALSE(fs::is_symlink(path));
+}
+
 // A record behind a relative link (as a link farm makes it) is the file the
 // link names from its own folder, whatever the current folder: its history is
 // read, the answers are added to it and the progress figures count them, and

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -282,36 +283,51 @@ TEST_F(RecordStoreTest, AFullDiskKeepsWhatWasWrittenAndSaysSo) {
     ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
   } unmount{disk};
   const std::string path = disk + "/torakuni.sqlite";
-  {
+  // Each run of the program in a process of its own. A run whose answers
+  // cannot be written leaves its writer trying, past the recorder's end, for
+  // as long as it lives: the file is looked at only once that run has ended.
+  enum : int { kTold = 0, kNotSettled = 3, kNoNotice, kToldTwice, kNeverFilled, kWrongWords };
+  const int filling = InChild([&] {
     AnswerRecorder recorder(path);
     std::size_t kept = 0;
-    for (unsigned event = 0; event < 400 && !recorder.TakeNotice(); ++event) {
+    bool told = false;
+    for (unsigned event = 0; event < 400 && !told; ++event) {
       const auto answers = RandomAnswers(20, event);
       recorder.Record(answers);
-      ASSERT_TRUE(recorder.Settle());
+      if (!recorder.Settle()) return kNotSettled;
+      told = recorder.TakeNotice().has_value();
       kept += answers.size();
     }
+    if (!told) return kNeverFilled;
     recorder.Record(RandomAnswers(20, 9999));  // told once: no second notice
-    ASSERT_TRUE(recorder.Settle());
-    EXPECT_FALSE(recorder.TakeNotice().has_value());
-    EXPECT_LT(kept, 400u * 20u) << "the disk never filled";
-  }
-  {
+    if (!recorder.Settle()) return kNotSettled;
+    return recorder.TakeNotice().has_value() ? kToldTwice : kTold;
+  });
+  ASSERT_EQ(filling, kTold) << "3 not settled, 5 told twice, 6 the disk never filled";
+  const int next = InChild([&] {
     AnswerRecorder recorder(path);
     recorder.Record(RandomAnswers(5000, 1));
-    ASSERT_TRUE(recorder.Settle());
+    if (!recorder.Settle()) return kNotSettled;
     const auto notice = recorder.TakeNotice();
-    ASSERT_TRUE(notice.has_value());
-    EXPECT_NE(notice->find("le disque est plein"), std::string::npos) << *notice;
-    EXPECT_NE(notice->find(path), std::string::npos) << *notice;
-  }
-  // Whatever was committed before is whole and readable.
+    if (!notice) return kNoNotice;
+    if (notice->find("le disque est plein") == std::string::npos ||
+        notice->find(path) == std::string::npos) {
+      std::fprintf(stderr, "the notice: %s\n", notice->c_str());
+      return kWrongWords;
+    }
+    return kTold;
+  });
+  ASSERT_EQ(next, kTold) << "3 not settled, 4 no notice, 7 not the words of a full disk";
+  // Whatever was committed before is whole and readable: first by the
+  // program's own reading, which changes nothing, on the disk still full.
+  const HistoryGrid read = RecordStore(path, RecordStore::Opening::kRead).LoadHistory();
   EXPECT_EQ(Query(path, "PRAGMA integrity_check"), "ok");
   RecordStore store(path);
   const std::vector<RecordedAnswer> all = store.AllAnswers();
   EXPECT_GT(all.size(), 0u);
   EXPECT_EQ(all.size() % 20, 0u);
   EXPECT_EQ(store.LoadHistory(), FoldAnswers(all));
+  EXPECT_EQ(read, FoldAnswers(all));
 }
 
 TEST_F(RecordStoreTest, AnswersHeldUpByAnotherProgramAreWrittenWithTheNextMarking) {
