@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -326,21 +327,12 @@ TEST_F(RecordFaultsTest, ALinkOfTheSharedFoldersOwnerIsFollowed) {
 class LinkSwappedAtTheOpening {
  public:
   LinkSwappedAtTheOpening(std::string name, std::string decoy)
-      : name_(std::move(name)), decoy_(std::move(decoy)), hidden_(name_ + ".hidden") {
-    base_ = sqlite3_vfs_find(nullptr);
-    layer_ = *base_;
-    layer_.zName = "torakuni-link-swap";
-    layer_.xFullPathname = &FullPathname;
+      : name_(std::move(name)),
+        decoy_(std::move(decoy)),
+        hidden_(name_ + ".hidden"),
+        layer_("torakuni-link-swap", [](sqlite3_vfs& vfs) { vfs.xFullPathname = &FullPathname; }) {
     current_ = this;
-    sqlite3_vfs_register(&layer_, 1);
   }
-  ~LinkSwappedAtTheOpening() {
-    sqlite3_vfs_unregister(&layer_);
-    sqlite3_vfs_register(base_, 1);
-    current_ = nullptr;
-  }
-  LinkSwappedAtTheOpening(const LinkSwappedAtTheOpening&) = delete;
-  LinkSwappedAtTheOpening& operator=(const LinkSwappedAtTheOpening&) = delete;
   int swaps() const { return swaps_; }
 
  private:
@@ -351,7 +343,8 @@ class LinkSwappedAtTheOpening {
       ++self.swaps_;
       if (::symlink(self.decoy_.c_str(), name) != 0) ADD_FAILURE() << "no link made";
     }
-    const int code = self.base_->xFullPathname(self.base_, name, size, out);
+    sqlite3_vfs* base = self.layer_.base();
+    const int code = base->xFullPathname(base, name, size, out);
     if (ours && (::unlink(name) != 0 || ::rename(self.hidden_.c_str(), name) != 0))
       ADD_FAILURE() << "the file was not put back";
     return code;
@@ -359,9 +352,8 @@ class LinkSwappedAtTheOpening {
 
   static inline LinkSwappedAtTheOpening* current_ = nullptr;
   std::string name_, decoy_, hidden_;
-  sqlite3_vfs* base_ = nullptr;
-  sqlite3_vfs layer_{};
   int swaps_ = 0;
+  FileLayer layer_;
 };
 
 // A link put at the record's name after it was checked is refused, never

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -275,6 +276,98 @@ TEST_F(RecordProgressTest, AnswersAndEndsWaitingInMemoryShowAndAreWrittenLater) 
   EXPECT_EQ(written.quizzes[0].outcome, QuizOutcome::kFinished);
   EXPECT_EQ(written.kana[10][0].answers, 1);
   ExpectWhole(path, kFixtureAnswers + 3);
+}
+
+// While it lives, every connection that only reads `path` has another
+// program add one answer (through a connection of its own) each time it ends
+// a reading, at most `most` times: another instance writing while the
+// progress window reads.
+class WriterBetweenReadings {
+ public:
+  WriterBetweenReadings(std::string path, int most)
+      : path_(std::move(path)),
+        most_(most),
+        layer_("torakuni-writer-between-readings", [](sqlite3_vfs& vfs) { vfs.xOpen = &Open; }) {
+    current_ = this;
+  }
+  void Arm() { armed_ = true; }
+  int written() const { return written_; }
+
+ private:
+  static int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* out) {
+    WriterBetweenReadings& self = *current_;
+    sqlite3_vfs* base = self.layer_.base();
+    const int code = base->xOpen(base, name, file, flags, out);
+    if (code == SQLITE_OK && file->pMethods != nullptr && (flags & SQLITE_OPEN_MAIN_DB) != 0 &&
+        (flags & SQLITE_OPEN_READONLY) != 0 && name != nullptr && self.path_ == name) {
+      self.methods_ = *file->pMethods;
+      self.baseMethods_ = file->pMethods;
+      self.methods_.xShmLock = &ShmLock;
+      file->pMethods = &self.methods_;
+    }
+    return code;
+  }
+  // A reading ends when its connection lets go of its mark in the journal's index.
+  static int ShmLock(sqlite3_file* file, int offset, int n, int flags) {
+    WriterBetweenReadings& self = *current_;
+    const int code = self.baseMethods_->xShmLock(file, offset, n, flags);
+    constexpr int kFirstReadMark = 3;
+    if (code == SQLITE_OK && self.armed_ && self.written_ < self.most_ &&
+        flags == (SQLITE_SHM_UNLOCK | SQLITE_SHM_SHARED) && offset >= kFirstReadMark && n == 1)
+      self.WriteOne();
+    return code;
+  }
+  void WriteOne() {
+    sqlite3* db = nullptr;
+    const std::string sql =
+        "INSERT INTO answers (answered_at, kana_row, kana_col, alphabet, direction, mode, given, "
+        "correct) VALUES (" + std::to_string(1'766'000'100 + written_) + ", 2, 0, 72, 11, 30, 'sa', 1)";
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, layer_.base()->zName) != SQLITE_OK ||
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+      ADD_FAILURE() << "the other program could not write: " << sqlite3_errmsg(db);
+    sqlite3_close_v2(db);
+    ++written_;
+  }
+
+  static inline WriterBetweenReadings* current_ = nullptr;
+  std::string path_;
+  int most_;
+  sqlite3_io_methods methods_{};
+  const sqlite3_io_methods* baseMethods_ = nullptr;
+  bool armed_ = false;
+  int written_ = 0;
+  testing::FileLayer layer_;
+};
+
+// The progress window's figures are read as of one moment: answers another
+// program adds meanwhile count in every figure or in none, so that the
+// answers per kana and per quarter hour, and the quizzes, agree.
+TEST_F(RecordProgressTest, TheFiguresAgreeWhileAnotherProgramWrites) {
+  const std::string path = RecordPath();
+  const std::int64_t t = 1'766'000'000;
+  {
+    AnswerRecorder recorder(path);
+    recorder.StartQuiz(QuizOf(t, kFreeMode, 3));
+    recorder.Record({Answer(t + 10, true), Answer(t + 10, false, 1, 1)});
+    ASSERT_TRUE(recorder.Settle());
+  }
+  ProgressRecord read;
+  int written = 0;
+  {
+    WriterBetweenReadings writer(path, 1000);
+    writer.Arm();
+    AnswerRecorder::ProgressSnapshot snapshot;
+    snapshot.path = path;
+    read = ReadProgress(snapshot, t + 600);
+    written = writer.written();
+  }
+  ASSERT_GT(written, 0) << "no reading was seen to end";
+  std::int64_t perKana = 0, perQuarter = 0;
+  for (const auto& line : read.kana)
+    for (const KanaHistory& kana : line) perKana += kana.answers;
+  for (const AnswerSlot& slot : read.quarters) perQuarter += slot.answers;
+  EXPECT_EQ(perKana, perQuarter) << "answers per kana and per quarter hour disagree";
+  EXPECT_LT(perKana, 2 + written) << "the answer written as the reading ended was counted";
 }
 
 // The progress window is asked for right after a marking, while the writer

@@ -131,6 +131,30 @@ class Signal {
   int ends_[2]{-1, -1};
 };
 
+// While it lives, SQLite's default file layer is a copy of the one before
+// it, under another name, with the entries `adjust` replaces: a test's way
+// to act at a given step of SQLite's work on the files.
+class FileLayer {
+ public:
+  template <class Adjust>
+  FileLayer(const char* name, Adjust adjust) : base_(sqlite3_vfs_find(nullptr)), layer_(*base_) {
+    layer_.zName = name;
+    adjust(layer_);
+    sqlite3_vfs_register(&layer_, 1);
+  }
+  ~FileLayer() {
+    sqlite3_vfs_unregister(&layer_);
+    sqlite3_vfs_register(base_, 1);
+  }
+  FileLayer(const FileLayer&) = delete;
+  FileLayer& operator=(const FileLayer&) = delete;
+  sqlite3_vfs* base() const { return base_; }
+
+ private:
+  sqlite3_vfs* base_;
+  sqlite3_vfs layer_;
+};
+
 // A tmpfs mounted for one test, unmounted (lazily) when it ends.
 class Mount {
  public:
