@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "core/file_routines.h"
-#include "core/look_alikes.h"
 #include "core/progress.h"  // DaysFromCivil
+#include "core/record_fold.h"
 
 namespace torakuni {
 
@@ -44,30 +44,11 @@ LocalDayNumber LocalDay(std::int64_t timeUtc) {
       DaysFromCivil(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday));
 }
 
-void AddDayAndSlip(KanaHistory& history, const RecordedAnswer& answer) {
-  const LocalDayNumber day = LocalDay(answer.timeUtc);
-  if (history.days.empty() || history.days.back().day < day)
-    history.days.push_back(DayAnswer{day, answer.right});
-  if (answer.right) return;
-  const auto given = CellOfRoumaji(answer.given);
-  const GridCell asked{answer.row, answer.col};
-  if (given && AreLookAlikes(answer.alphabet, asked, *given)) {
-    ++history.slips;
-    history.lastSlip = LookAlikeSlip{*given, answer.alphabet};
-  }
-}
-
 HistoryGrid FoldAnswers(const std::vector<RecordedAnswer>& answers, HistoryGrid earlier) {
   HistoryGrid grid = std::move(earlier);
   for (const RecordedAnswer& answer : answers) {
     if (!InGrid(answer.row, answer.col)) continue;
-    KanaHistory& history = grid[answer.row][answer.col];
-    ++history.answers;
-    if (!answer.right) ++history.wrong;
-    history.lastTimeUtc = std::max(history.lastTimeUtc, answer.timeUtc);
-    history.recent.insert(history.recent.begin(), answer.right);
-    if (history.recent.size() > kTintWindow) history.recent.resize(kTintWindow);
-    AddDayAndSlip(history, answer);
+    AddToHistory(grid[answer.row][answer.col], answer, LocalDay(answer.timeUtc));
   }
   return grid;
 }

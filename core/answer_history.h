@@ -83,13 +83,9 @@ struct KanaHistory {
 using HistoryGrid = std::array<std::array<KanaHistory, kCols>, kRows>;
 
 // Folds answers, in the order they were given, into each kana's history,
-// after those already in `earlier`. Answers naming a cell outside the grid
-// are ignored.
+// after those already in `earlier`, as the record's fold does
+// (core/record_fold.h). Answers naming a cell outside the grid are ignored.
 HistoryGrid FoldAnswers(const std::vector<RecordedAnswer>& answers, HistoryGrid earlier = {});
-
-// Adds what one answer, newer than those already seen, tells of its day and
-// of look-alike confusions (not the counts, which FoldAnswers keeps).
-void AddDayAndSlip(KanaHistory& history, const RecordedAnswer& answer);
 
 // Share of right answers among the latest kTintWindow, from 0 to 1;
 // nothing when the kana was never answered.

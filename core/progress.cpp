@@ -29,19 +29,6 @@ std::optional<double> AccuracyOf(const std::vector<bool>& recent) {
   return RecentAccuracy(history);
 }
 
-void AddToSlots(std::vector<AnswerSlot>& slots, const std::vector<RecordedAnswer>& answers) {
-  std::map<std::int64_t, AnswerSlot> bySlot;
-  for (const AnswerSlot& slot : slots) bySlot[slot.slot] = slot;
-  for (const RecordedAnswer& answer : answers) {
-    AnswerSlot& slot = bySlot[FloorDiv(answer.timeUtc, kSlotSeconds)];
-    slot.slot = FloorDiv(answer.timeUtc, kSlotSeconds);
-    ++slot.answers;
-    if (answer.right) ++slot.right;
-  }
-  slots.clear();
-  for (const auto& entry : bySlot) slots.push_back(entry.second);
-}
-
 // Calendar days and the busiest one; every slot's day counted.
 void FillCalendar(Progress& progress, const std::vector<AnswerSlot>& slots,
                   const LocalDayOf& dayOf) {
@@ -99,29 +86,6 @@ void FillQuizTotals(ProgressTotals& totals, const std::vector<RecordedQuiz>& qui
 }
 
 }  // namespace
-
-void AddAnswers(ProgressRecord& record, const std::vector<RecordedAnswer>& answers,
-                std::int64_t nowUtc) {
-  record.kana = FoldAnswers(answers, record.kana);
-  // The figures use each kana's totals and latest answers only: its days and
-  // look-alike slips (the memory model's) are not summed here, nor read by
-  // the record for this window.
-  for (auto& line : record.kana) {
-    for (KanaHistory& history : line) {
-      history.days.clear();
-      history.slips = 0;
-      history.lastSlip.reset();
-    }
-  }
-  const std::int64_t before = nowUtc - kChangeSpanSeconds;
-  for (const RecordedAnswer& answer : answers) {
-    if (answer.timeUtc > before || answer.row >= kRows || answer.col >= kCols) continue;
-    std::vector<bool>& recent = record.kanaBefore[answer.row][answer.col];
-    recent.insert(recent.begin(), answer.right);
-    if (recent.size() > kTintWindow) recent.resize(kTintWindow);
-  }
-  AddToSlots(record.quarters, answers);
-}
 
 std::int64_t DaysFromCivil(int year, int month, int day) {
   // Days of the proleptic Gregorian calendar, counted in eras of 400 years

@@ -69,11 +69,7 @@ struct ProgressRecord {
   friend bool operator==(const ProgressRecord&, const ProgressRecord&) = default;
 };
 
-// Adds answers (in the order they were given) to a summary, as the record
-// would have summed them had they been written; `nowUtc` is the moment the
-// summary stands for.
-void AddAnswers(ProgressRecord& record, const std::vector<RecordedAnswer>& answers,
-                std::int64_t nowUtc);
+// A summary is made by the record's fold (core/record_fold.h, ProgressOf).
 
 // The local calendar: the day (days since 1970-01-01 in the local calendar)
 // of a UTC time.

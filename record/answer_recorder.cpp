@@ -111,7 +111,12 @@ struct AnswerRecorder::Shared {
   RecordStore::RunQuizzes quizzes;  // this run's quizzes as the window knows them
   std::size_t queued = 0;           // answers in the queue
   std::uint64_t nextBatch = 1;
-  HistoryGrid base;     // the file's histories, with what this run wrote
+  // The fold of the file's answers, with what this run wrote.
+  RecordFold base;
+  // The store it was read from (its number among the stores opened): only
+  // then can it be carried on from its last row; kAnyStore when it holds no
+  // answer at all.
+  std::uint64_t baseStore = 0;
   bool loaded = false;  // the file was read (or found absent)
   bool refresh = false;
   bool refused = false;         // a lasting fault: the file is not taken again
@@ -133,6 +138,7 @@ struct AnswerRecorder::Shared {
 
   // The writer's own.
   std::unique_ptr<RecordStore> store;
+  std::uint64_t storeNumber = 0;  // stores opened so far
   RecordStore::RunQuizzes written;  // this run's quizzes as handed to the file
   bool folderTried = false;
 
@@ -175,6 +181,12 @@ struct AnswerRecorder::Shared {
   }
 
   bool HasWork() const { return !refused && (!loaded || !queue.empty() || refresh); }
+
+  static constexpr std::uint64_t kAnyStore = ~std::uint64_t{0};
+  // The open store's rows after `base`'s last are exactly what `base` lacks.
+  bool BaseCarriesOn() const {
+    return store && (baseStore == storeNumber || baseStore == kAnyStore);
+  }
 };
 
 namespace {
@@ -193,6 +205,7 @@ void OpenStore(Shared& shared, RecordStore::Opening opening) {
     }
   }
   shared.store = std::make_unique<RecordStore>(shared.path, opening);
+  ++shared.storeNumber;
 }
 
 // Faults that keep a file from being written (or, for an older one, from
@@ -206,9 +219,10 @@ bool ReadableAsItIs(RecordFault fault) {
 // changes nothing; left as they were when even that fails.
 void ReadAsItIs(Shared& shared) {
   try {
-    HistoryGrid grid = RecordStore(shared.path, RecordStore::Opening::kRead).LoadHistory();
+    RecordFold fold = RecordStore(shared.path, RecordStore::Opening::kRead).FoldFrom({});
     const std::lock_guard lock(shared.mutex);
-    shared.base = std::move(grid);
+    shared.base = std::move(fold);
+    shared.baseStore = 0;  // not the writer's
     shared.loaded = true;
   } catch (...) {
   }
@@ -220,20 +234,21 @@ void Load(Shared& shared) {
     const std::lock_guard lock(shared.mutex);
     if (shared.loaded) return;
   }
-  HistoryGrid grid;
+  RecordFold fold;
+  std::uint64_t from = Shared::kAnyStore;  // nothing recorded yet
   try {
     OpenStore(shared, RecordStore::Opening::kExisting);
-    grid = shared.store->LoadHistory();
+    fold = shared.store->FoldFrom({});
+    from = shared.storeNumber;
   } catch (const RecordError& error) {
-    if (error.fault() == RecordFault::kAbsent) {
-      // Nothing recorded yet.
-    } else {
+    if (error.fault() != RecordFault::kAbsent) {
       if (ReadableAsItIs(error.fault())) ReadAsItIs(shared);
       throw;
     }
   }
   const std::lock_guard lock(shared.mutex);
-  shared.base = std::move(grid);
+  shared.base = std::move(fold);
+  shared.baseStore = from;
   shared.loaded = true;
 }
 
@@ -258,17 +273,32 @@ bool WriteOldest(Shared& shared) {
     if (shared.queue.empty()) return false;
     batch = shared.queue.front();
   }
-  std::optional<HistoryGrid> reread;
+  std::optional<RecordStore::Rows> rows;
+  std::optional<RecordFold> reread;
   if (batch.quiz) {
     WriteQuizEvent(shared, batch.quizNumber, *batch.quiz);
   } else {
     OpenStore(shared, RecordStore::Opening::kCreate);
     shared.store->Append(batch.answers, &shared.written);
-    // Another program's answers since the last reading: the whole file again.
-    if (shared.store->ChangedElsewhere()) reread = shared.store->LoadHistory();
+    if (shared.BaseCarriesOn()) {
+      // The rows since the last folded: these answers, and any another
+      // program wrote meanwhile, in the order they were written.
+      rows = shared.store->AnswersAfter(shared.base.lastRow);
+    } else if (shared.store->ChangedElsewhere()) {
+      reread = shared.store->FoldFrom({});  // another file than the one read
+    }
   }
   const std::lock_guard lock(shared.mutex);
-  shared.base = reread ? std::move(*reread) : FoldAnswers(batch.answers, std::move(shared.base));
+  if (rows) {
+    for (const RecordedAnswer& answer : rows->answers) FoldAnswer(shared.base, answer);
+    shared.base.lastRow = rows->lastRow;
+    shared.baseStore = shared.storeNumber;
+  } else if (reread) {
+    shared.base = std::move(*reread);
+    shared.baseStore = shared.storeNumber;
+  } else if (!batch.quiz) {
+    shared.base = Fold(std::move(shared.base), batch.answers);
+  }
   for (const RecordedAnswer& answer : batch.answers) {
     const auto quiz = shared.written.find(answer.quiz);
     if (answer.quiz != 0 && quiz != shared.written.end())
@@ -288,9 +318,17 @@ void Refresh(Shared& shared) {
     shared.refresh = false;
   }
   if (!shared.store || !shared.store->ChangedElsewhere()) return;
-  HistoryGrid grid = shared.store->LoadHistory();
+  if (shared.BaseCarriesOn()) {
+    RecordStore::Rows rows = shared.store->AnswersAfter(shared.base.lastRow);
+    const std::lock_guard lock(shared.mutex);
+    for (const RecordedAnswer& answer : rows.answers) FoldAnswer(shared.base, answer);
+    shared.base.lastRow = rows.lastRow;
+    return;
+  }
+  RecordFold fold = shared.store->FoldFrom({});
   const std::lock_guard lock(shared.mutex);
-  shared.base = std::move(grid);
+  shared.base = std::move(fold);
+  shared.baseStore = shared.storeNumber;
 }
 
 // The quizzes' rows are made again, in the next file, with their next answers.
@@ -396,9 +434,18 @@ void ReadForProgress(Shared& shared, std::unique_lock<std::mutex>& lock) {
   auto readings = std::move(shared.readings);
   shared.readings.clear();
   const AnswerRecorder::ProgressSnapshot snapshot = SnapshotOf(shared);
+  // The fold already made, carried on over what others wrote since.
+  std::optional<RecordFold> base;
+  if (shared.loaded && shared.BaseCarriesOn()) base = shared.base;
   lock.unlock();
   for (auto& [nowUtc, promise] : readings) {
     try {
+      if (base) {
+        RecordStore::Contents contents = shared.store->ReadFrom(*base);
+        promise.set_value(ProgressWithWaiting(std::move(contents.quizzes),
+                                              std::move(contents.fold), snapshot, nowUtc));
+        continue;
+      }
       promise.set_value(ReadProgress(snapshot, nowUtc));
     } catch (...) {
       promise.set_exception(std::current_exception());
@@ -595,7 +642,7 @@ std::future<ProgressRecord> ReadProgressLater(AnswerRecorder::ProgressSnapshot s
 HistoryGrid AnswerRecorder::History() noexcept {
   try {
     std::unique_lock lock(shared_->mutex);
-    HistoryGrid grid = shared_->base;
+    HistoryGrid grid = shared_->base.kana;
     for (const Batch& batch : shared_->queue) grid = FoldAnswers(batch.answers, std::move(grid));
     if (!shared_->refresh && shared_->loaded && !shared_->refused) {
       // Another program may have written since: the writer looks, later.

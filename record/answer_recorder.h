@@ -27,6 +27,7 @@
 
 #include "core/answer_history.h"
 #include "core/progress.h"
+#include "core/record_fold.h"
 
 namespace torakuni {
 
@@ -118,6 +119,11 @@ class AnswerRecorder {
 // another program), with what the snapshot holds added. An empty summary when
 // there is no file yet; throws RecordError when it cannot be read.
 ProgressRecord ReadProgress(const AnswerRecorder::ProgressSnapshot& snapshot, std::int64_t nowUtc);
+// The progress window's figures from the quizzes and the fold of the answers
+// written, with what `snapshot` holds added.
+ProgressRecord ProgressWithWaiting(std::vector<RecordedQuiz> quizzes, RecordFold fold,
+                                   const AnswerRecorder::ProgressSnapshot& snapshot,
+                                   std::int64_t nowUtc);
 // The same, done by whoever waits on the future (where no writer runs beside
 // it: an empty record, tests, tools).
 std::future<ProgressRecord> ReadProgressLater(AnswerRecorder::ProgressSnapshot snapshot,

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -531,99 +532,55 @@ void RecordStore::EndQuiz(const RecordedQuiz& quiz) {
   if (code != SQLITE_DONE) Fail(code, "quiz end");
 }
 
-HistoryGrid RecordStore::LoadHistory() {
-  HistoryGrid grid;
-  Execute("BEGIN");
-  try {
-    LoadKana(grid);
-    LoadDaysAndSlips(grid);
-    Execute("COMMIT");
-  } catch (...) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
-  }
-  return grid;
-}
-
-void RecordStore::LoadKana(HistoryGrid& grid) {
-  {
-    Statement totals{
-        Prepare("SELECT kana_row, kana_col, answers, wrong, last_at FROM kana_totals")};
-    Statement recent{
-        Prepare("SELECT correct FROM answers WHERE kana_row = ?1 AND kana_col = ?2 "
-                "ORDER BY id DESC LIMIT ?3")};
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(totals.handle)) == SQLITE_ROW) {
-      const int row = sqlite3_column_int(totals.handle, 0);
-      const int col = sqlite3_column_int(totals.handle, 1);
-      if (row < 0 || row >= kRows || col < 0 || col >= kCols) continue;
-      KanaHistory& history = grid[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
-      history.answers = sqlite3_column_int64(totals.handle, 2);
-      history.wrong = sqlite3_column_int64(totals.handle, 3);
-      history.lastTimeUtc = sqlite3_column_int64(totals.handle, 4);
-
-      sqlite3_reset(recent.handle);
-      sqlite3_bind_int(recent.handle, 1, row);
-      sqlite3_bind_int(recent.handle, 2, col);
-      sqlite3_bind_int(recent.handle, 3, static_cast<int>(kTintWindow));
-      int recentStep = SQLITE_ROW;
-      while ((recentStep = sqlite3_step(recent.handle)) == SQLITE_ROW)
-        history.recent.push_back(sqlite3_column_int(recent.handle, 0) != 0);
-      if (recentStep != SQLITE_DONE) Fail(recentStep, "recent answers");
-    }
-    if (step != SQLITE_DONE) Fail(step, "totals");
-  }
-}
-
-// Each kana's days answered and look-alike confusions, from every answer in order.
-void RecordStore::LoadDaysAndSlips(HistoryGrid& grid) {
+void RecordStore::EachAnswerAfter(
+    std::int64_t row, const std::function<void(const RecordedAnswer&, std::int64_t)>& each) {
+  // A version-1 file read as it is has no quizzes.
   Statement all{
-      Prepare("SELECT kana_row, kana_col, alphabet, answered_at, given, correct FROM answers "
-              "ORDER BY id")};
+      Prepare(SchemaVersion() >= 2
+                  ? "SELECT id, answered_at, kana_row, kana_col, alphabet, direction, mode, given, "
+                    "correct, coalesce(quiz_id, 0) FROM answers WHERE id > ?1 ORDER BY id"
+                  : "SELECT id, answered_at, kana_row, kana_col, alphabet, direction, mode, given, "
+                    "correct, 0 FROM answers WHERE id > ?1 ORDER BY id")};
+  sqlite3_bind_int64(all.handle, 1, row);
   int step = SQLITE_ROW;
   RecordedAnswer answer;
   while ((step = sqlite3_step(all.handle)) == SQLITE_ROW) {
-    const int row = sqlite3_column_int(all.handle, 0);
-    const int col = sqlite3_column_int(all.handle, 1);
-    if (row < 0 || row >= kRows || col < 0 || col >= kCols) continue;
-    answer.row = static_cast<std::uint8_t>(row);
-    answer.col = static_cast<std::uint8_t>(col);
-    answer.alphabet = sqlite3_column_int(all.handle, 2);
-    answer.timeUtc = sqlite3_column_int64(all.handle, 3);
-    const auto* given = reinterpret_cast<const char*>(sqlite3_column_text(all.handle, 4));
+    answer.timeUtc = sqlite3_column_int64(all.handle, 1);
+    answer.row = static_cast<std::uint8_t>(sqlite3_column_int(all.handle, 2));
+    answer.col = static_cast<std::uint8_t>(sqlite3_column_int(all.handle, 3));
+    answer.alphabet = sqlite3_column_int(all.handle, 4);
+    answer.sens = sqlite3_column_int(all.handle, 5);
+    answer.mode = sqlite3_column_int(all.handle, 6);
+    const auto* given = reinterpret_cast<const char*>(sqlite3_column_text(all.handle, 7));
     answer.given = given != nullptr ? given : "";
-    answer.right = sqlite3_column_int(all.handle, 5) != 0;
-    AddDayAndSlip(grid[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)], answer);
-  }
-  if (step != SQLITE_DONE) Fail(step, "days answered");
-}
-
-std::vector<RecordedAnswer> RecordStore::AllAnswers() {
-  std::vector<RecordedAnswer> answers;
-  Statement all{
-      Prepare(SchemaVersion() >= 2
-                  ? "SELECT answered_at, kana_row, kana_col, alphabet, direction, mode, given, "
-                    "correct, coalesce(quiz_id, 0) FROM answers ORDER BY id"
-                  : "SELECT answered_at, kana_row, kana_col, alphabet, direction, mode, given, "
-                    "correct, 0 FROM answers ORDER BY id")};
-  int step = SQLITE_ROW;
-  while ((step = sqlite3_step(all.handle)) == SQLITE_ROW) {
-    RecordedAnswer answer;
-    answer.timeUtc = sqlite3_column_int64(all.handle, 0);
-    answer.row = static_cast<std::uint8_t>(sqlite3_column_int(all.handle, 1));
-    answer.col = static_cast<std::uint8_t>(sqlite3_column_int(all.handle, 2));
-    answer.alphabet = sqlite3_column_int(all.handle, 3);
-    answer.sens = sqlite3_column_int(all.handle, 4);
-    answer.mode = sqlite3_column_int(all.handle, 5);
-    const auto* given = reinterpret_cast<const char*>(sqlite3_column_text(all.handle, 6));
-    answer.given = given != nullptr ? given : "";
-    answer.right = sqlite3_column_int(all.handle, 7) != 0;
-    answer.quiz = sqlite3_column_int64(all.handle, 8);
-    answers.push_back(std::move(answer));
+    answer.right = sqlite3_column_int(all.handle, 8) != 0;
+    answer.quiz = sqlite3_column_int64(all.handle, 9);
+    each(answer, sqlite3_column_int64(all.handle, 0));
   }
   if (step != SQLITE_DONE) Fail(step, "answers");
-  return answers;
 }
+
+RecordFold RecordStore::FoldFrom(RecordFold fold) {
+  EachAnswerAfter(fold.lastRow, [&fold](const RecordedAnswer& answer, std::int64_t id) {
+    FoldAnswer(fold, answer);
+    fold.lastRow = id;
+  });
+  return fold;
+}
+
+RecordStore::Rows RecordStore::AnswersAfter(std::int64_t row) {
+  Rows rows;
+  rows.lastRow = row;
+  EachAnswerAfter(row, [&rows](const RecordedAnswer& answer, std::int64_t id) {
+    rows.answers.push_back(answer);
+    rows.lastRow = id;
+  });
+  return rows;
+}
+
+HistoryGrid RecordStore::LoadHistory() { return FoldFrom({}).kana; }
+
+std::vector<RecordedAnswer> RecordStore::AllAnswers() { return AnswersAfter(0).answers; }
 
 std::optional<std::string> MoveRecordAside(const std::string& resolvedPath, FileIdentity found,
                                            std::int64_t timeUtc) {

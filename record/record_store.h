@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The learning record on disk: one SQLite database holding every answer, one
-// row per question, and per kana the running totals that the selection grid
-// shows. Two programs may write to it at once. Everything here may wait on
+// row per question, and the quizzes. The store appends rows and reads them in
+// order; every figure drawn from them is the fold of core/record_fold.h. Two programs may write to it at once. Everything here may wait on
 // the file: only the record's writer thread calls it (and tests, and tools).
 //
 // Which file is opened: the path's links are followed under the protected-
@@ -16,6 +16,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -24,6 +25,7 @@
 
 #include "core/answer_history.h"
 #include "core/progress.h"
+#include "core/record_fold.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -114,15 +116,31 @@ class RecordStore {
   // RecordError.
   void EndQuiz(const RecordedQuiz& quiz);
 
-  // What the progress window shows, read as of one moment: every quiz, every
-  // kana's history now and `nowUtc` - kChangeSpanSeconds, the answers per
-  // quarter hour; throws RecordError.
+  // What the progress window shows, read as of one moment: every quiz and
+  // the fold of every answer as of `nowUtc`; throws RecordError.
   ProgressRecord LoadProgress(std::int64_t nowUtc);
+  // Every quiz, in the order they started, each one's latest answer told by
+  // the fold of the answers; throws RecordError.
   std::vector<RecordedQuiz> AllQuizzes();
   int SchemaVersion();
 
-  // Every kana's totals and latest answers, read as of one moment; throws
-  // RecordError.
+  // `fold` carried on over the answers recorded after its last row, in order
+  // (read as of one moment); throws RecordError.
+  RecordFold FoldFrom(RecordFold fold);
+  // Every quiz, and `fold` carried on, read as of one moment together.
+  struct Contents {
+    std::vector<RecordedQuiz> quizzes;
+    RecordFold fold;
+  };
+  Contents ReadFrom(RecordFold fold);
+  // The answers recorded after row `row`, in order, and the id of the last.
+  struct Rows {
+    std::vector<RecordedAnswer> answers;
+    std::int64_t lastRow = 0;
+  };
+  Rows AnswersAfter(std::int64_t row);
+
+  // Every kana's history: the fold of every answer; throws RecordError.
   HistoryGrid LoadHistory();
 
   // Whether another connection has written since the last call (or since
@@ -147,11 +165,13 @@ class RecordStore {
   sqlite3_stmt* Prepare(const char* sql);
   void CreateTables();
   std::int64_t InsertQuiz(const RecordedQuiz& quiz);
-  void LoadKana(HistoryGrid& grid);
-  void LoadKanaBefore(RecentGrid& grid, std::int64_t timeUtc);
-  std::vector<AnswerSlot> LoadSlots();
+  // The quizzes' rows as they are, in the order they started.
+  std::vector<RecordedQuiz> QuizRows();
   void CloseAll();
-  void LoadDaysAndSlips(HistoryGrid& grid);
+  // Calls `each` with every answer recorded after row `row` and its row's id,
+  // in order.
+  void EachAnswerAfter(std::int64_t row,
+                       const std::function<void(const RecordedAnswer&, std::int64_t)>& each);
 
   std::string path_;  // the resolved path
   FileIdentity identity_;

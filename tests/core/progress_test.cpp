@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/quiz_settings.h"
+#include "core/record_fold.h"
 
 namespace torakuni {
 namespace {
@@ -122,7 +123,7 @@ TEST_P(ProgressZoneTest, DaysRunFromLocalMidnight) {
   ProgressRecord record;
   std::vector<RecordedAnswer> answers;
   for (std::int64_t time : c.answers) answers.push_back(AnswerAt(time));
-  AddAnswers(record, answers, c.now);
+  record = ProgressOf(Fold({}, answers), {}, c.now);
   const Progress progress = ComputeProgress(record, c.now);
 
   EXPECT_EQ(FrenchDate(progress.today), c.today);
@@ -203,10 +204,9 @@ TEST(ProgressCalendarTest, TwelveWeeksFromAMondayToToday) {
   // One answer 12 weeks and a day back (outside), one on the calendar's first
   // Monday, one today.
   const std::int64_t firstMonday = Utc(2026, 9, 28, 10);
-  AddAnswers(record,
-             {AnswerAt(firstMonday - 86400), AnswerAt(firstMonday), AnswerAt(kTuesdayNoon - 60),
-              AnswerAt(kTuesdayNoon - 30)},
-             kTuesdayNoon);
+  record = ProgressOf(Fold({}, {AnswerAt(firstMonday - 86400), AnswerAt(firstMonday),
+                                 AnswerAt(kTuesdayNoon - 60), AnswerAt(kTuesdayNoon - 30)}),
+                      {}, kTuesdayNoon);
   const auto utcDay = [](std::int64_t utc) { return utc >= 0 ? utc / 86400 : (utc - 86399) / 86400; };
   const Progress progress = ComputeProgress(record, kTuesdayNoon, utcDay);
   ASSERT_EQ(progress.calendar.size(), 11u * 7u + 2u);
@@ -257,8 +257,7 @@ TEST(ProgressCalendarTest, ARunLongerThanTheCalendarCountsEveryDay) {
     const std::int64_t last = kTuesdayNoon - (c.today ? 0 : 86400);
     std::vector<RecordedAnswer> answers;
     for (int k = c.days - 1; k >= 0; --k) answers.push_back(AnswerAt(last - k * 86400));
-    ProgressRecord record;
-    AddAnswers(record, answers, kTuesdayNoon);
+    const ProgressRecord record = ProgressOf(Fold({}, answers), {}, kTuesdayNoon);
     EXPECT_EQ(ComputeProgress(record, kTuesdayNoon, utcDay).run, c.run)
         << c.days << " days in a row up to " << (c.today ? "today" : "yesterday");
   }
@@ -360,7 +359,7 @@ TEST(ProgressKanaTest, FiguresFromTheAnswersThatMadeThem) {
   answers.push_back(AnswerAt(before - 1000, true, 2, 1));
 
   ProgressRecord record;
-  AddAnswers(record, answers, now);
+  record = ProgressOf(Fold({}, answers), {}, now);
   const Progress progress = ComputeProgress(record, now);
   const KanaProgress& ka = progress.kana[1][0];
   EXPECT_EQ(ka.answers, 10);
@@ -377,11 +376,10 @@ TEST(ProgressKanaTest, FiguresFromTheAnswersThatMadeThem) {
   EXPECT_EQ(progress.totals.answers, 14);
   EXPECT_EQ(progress.totals.right, 8);
 
-  // The same answers added in two parts give the same summary.
-  ProgressRecord twice;
-  AddAnswers(twice, {answers.begin(), answers.begin() + 6}, now);
-  AddAnswers(twice, {answers.begin() + 6, answers.end()}, now);
-  EXPECT_EQ(twice, record);
+  // The same answers folded in two parts give the same summary.
+  const RecordFold twice =
+      Fold(Fold({}, {answers.begin(), answers.begin() + 6}), {answers.begin() + 6, answers.end()});
+  EXPECT_EQ(ProgressOf(twice, {}, now), record);
 }
 
 TEST(ProgressKanaTest, EmptyRecord) {

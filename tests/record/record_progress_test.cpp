@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/quiz_settings.h"
+#include "core/record_fold.h"
 #include "record/answer_recorder.h"
 #include "record/record_store.h"
 #include "tests/core/temp_folder.h"
@@ -121,8 +122,7 @@ TEST_F(RecordProgressTest, AVersion1FileIsBroughtUpToDateKeepingEveryAnswer) {
   ASSERT_EQ(before.size(), kFixtureAnswers);
   EXPECT_EQ(Sql(path, "PRAGMA user_version"), "1") << "reading changes nothing";
 
-  ProgressRecord fromAnswers;
-  AddAnswers(fromAnswers, before, now);
+  const ProgressRecord fromAnswers = ProgressOf(Fold({}, before), {}, now);
   EXPECT_EQ(readAsVersion1, fromAnswers);
 
   RecordStore store(path);
@@ -136,11 +136,9 @@ TEST_F(RecordProgressTest, AVersion1FileIsBroughtUpToDateKeepingEveryAnswer) {
   std::vector<RecordedAnswer> more = before;
   for (auto& answer : more) answer.timeUtc += 86400 * 30;
   store.Append(more);
-  AddAnswers(fromAnswers, more, now + 86400 * 31);
   std::vector<RecordedAnswer> all = before;
   all.insert(all.end(), more.begin(), more.end());
-  ProgressRecord expected;
-  AddAnswers(expected, all, now + 86400 * 31);
+  const ProgressRecord expected = ProgressOf(Fold({}, all), {}, now + 86400 * 31);
   EXPECT_EQ(store.LoadProgress(now + 86400 * 31), expected);
 }
 

@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: MIT
+#include "core/record_fold.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "core/quiz_settings.h"
+
+namespace torakuni {
+namespace {
+
+constexpr std::int64_t kStart = 1'760'000'000;
+constexpr std::int64_t kHour = 3600;
+
+RecordedAnswer On(int row, int col, bool right, std::int64_t time,
+                  std::int32_t alphabet = kHiragana, std::int64_t quiz = 0) {
+  return RecordedAnswer{.timeUtc = time,
+                        .row = static_cast<std::uint8_t>(row),
+                        .col = static_cast<std::uint8_t>(col),
+                        .alphabet = alphabet,
+                        .given = right ? "ok" : "x",
+                        .right = right,
+                        .quiz = quiz};
+}
+
+// Forty days of answers on ka and ki, a few a day, right and wrong in a
+// pattern that changes over time, in both alphabets, some in quizzes.
+std::vector<RecordedAnswer> FortyDays() {
+  std::vector<RecordedAnswer> answers;
+  for (int day = 0; day < 40; ++day) {
+    for (int k = 0; k < 3 + day % 4; ++k) {
+      const std::int64_t time = kStart + day * 24 * kHour + k * 2 * kHour;
+      answers.push_back(On(1, k % 2, (day * 7 + k) % 5 != 0, time,
+                           k % 3 == 0 ? kKatakana : kHiragana, day % 3 == 0 ? day + 1 : 0));
+    }
+  }
+  return answers;
+}
+
+// A kana's latest answers given at or before `time`, newest first, as many
+// as the tint counts: read straight from every answer.
+std::vector<bool> LatestUpTo(const std::vector<RecordedAnswer>& answers, int row, int col,
+                             std::int64_t time) {
+  std::vector<bool> latest;
+  for (auto a = answers.rbegin(); a != answers.rend() && latest.size() < kTintWindow; ++a)
+    if (a->row == row && a->col == col && a->timeUtc <= time) latest.push_back(a->right);
+  return latest;
+}
+
+TEST(RecordFoldTest, FoldedInPartsItIsTheSameAsFoldedAtOnce) {
+  const std::vector<RecordedAnswer> all = FortyDays();
+  for (std::size_t cut : {std::size_t{0}, std::size_t{1}, all.size() / 3, all.size()}) {
+    SCOPED_TRACE(cut);
+    const RecordFold first = Fold({}, {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(cut)});
+    const RecordFold then = Fold(first, {all.begin() + static_cast<std::ptrdiff_t>(cut), all.end()});
+    EXPECT_EQ(then, Fold({}, all));
+  }
+}
+
+TEST(RecordFoldTest, TheGridIsTheFoldOfTheHistoriesPerKanaAndPerAlphabet) {
+  const std::vector<RecordedAnswer> all = FortyDays();
+  const RecordFold fold = Fold({}, all);
+  EXPECT_EQ(fold.kana, FoldAnswers(all));
+  std::vector<RecordedAnswer> hiragana;
+  std::vector<RecordedAnswer> katakana;
+  for (const RecordedAnswer& a : all) (a.alphabet == kHiragana ? hiragana : katakana).push_back(a);
+  ASSERT_FALSE(hiragana.empty());
+  ASSERT_FALSE(katakana.empty());
+  EXPECT_EQ(fold.byAlphabet[0], FoldAnswers(hiragana));
+  EXPECT_EQ(fold.byAlphabet[1], FoldAnswers(katakana));
+  EXPECT_NE(fold.byAlphabet[0], fold.byAlphabet[1]);
+}
+
+// The accuracy two weeks ago is told for any moment from the latest answer
+// on, though the fold keeps only what that needs.
+TEST(RecordFoldTest, TheLatestAnswersTwoWeeksAgoAreThoseOfEveryAnswer) {
+  const std::vector<RecordedAnswer> all = FortyDays();
+  const RecordFold fold = Fold({}, all);
+  EXPECT_LT(fold.latest[1][0].size(), all.size() / 2) << "not every answer is kept";
+  const std::int64_t latest = all.back().timeUtc;
+  for (std::int64_t now : {latest, latest + 5 * kHour, latest + 3 * 24 * kHour,
+                           latest + 20 * 24 * kHour, latest + 400 * 24 * kHour}) {
+    SCOPED_TRACE(now - latest);
+    const ProgressRecord record = ProgressOf(fold, {}, now);
+    for (int col = 0; col < 2; ++col)
+      EXPECT_EQ(record.kanaBefore[1][static_cast<std::size_t>(col)],
+                LatestUpTo(all, 1, col, now - kChangeSpanSeconds));
+  }
+}
+
+TEST(RecordFoldTest, QuartersAndQuizzesLatestAnswersAreSummedFromTheAnswers) {
+  const std::vector<RecordedAnswer> answers{
+      On(0, 0, true, kStart), On(0, 1, false, kStart + 10, kHiragana, 7),
+      On(0, 0, true, kStart + 900, kKatakana, 7), On(0, 0, false, kStart - 900 * 3),  // clock set back
+      On(2, 0, true, kStart + 950, kHiragana, 8)};
+  const RecordFold fold = Fold({}, answers);
+  const std::int64_t slot = kStart / 900;
+  const std::vector<AnswerSlot> expected{
+      {slot - 3, 1, 0}, {slot, 2, 1}, {slot + 1, 2, 2}};
+  EXPECT_EQ(fold.quarters, expected);
+  std::vector<RecordedQuiz> quizzes(3);
+  quizzes[0].id = 7;
+  quizzes[1].id = 8;
+  quizzes[2].id = 9;  // no answer
+  const ProgressRecord record = ProgressOf(fold, quizzes, kStart + 1000);
+  EXPECT_EQ(record.quizzes[0].lastAnswerUtc, kStart + 900);
+  EXPECT_EQ(record.quizzes[1].lastAnswerUtc, kStart + 950);
+  EXPECT_EQ(record.quizzes[2].lastAnswerUtc, 0);
+}
+
+TEST(RecordFoldTest, AnAnswerOutsideTheGridChangesNothing) {
+  RecordFold fold = Fold({}, {On(1, 0, true, kStart)});
+  const RecordFold before = fold;
+  FoldAnswer(fold, On(16, 0, true, kStart + 1));
+  FoldAnswer(fold, On(0, 8, false, kStart + 2));
+  EXPECT_EQ(fold, before);
+}
+
+}  // namespace
+}  // namespace torakuni
