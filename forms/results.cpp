@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPalette>
+#include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStyle>
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "core/quiz.h"
 #include "core/quiz_settings.h"
 #include "core/rtf.h"
+#include "forms/progress.h"
 #include "forms/speech.h"
 #include "forms/uMain.h"
 #include "platform/fixed_window.h"
@@ -37,6 +40,8 @@ constexpr int kListPixels = 13;
 constexpr int kListFloorPixels = 9;
 // Thickness of the rule under the score (a sunken line drawn at the top).
 constexpr int kBevelLine = 2;
+// "&Progrès": left of "&Fermer", on its line and of its size.
+const QRect kProgressButton(8, 120, 73, 25);
 // The kana of the selected wrong answer: centred document, 15 points.
 constexpr std::int32_t kKanaSize = 30;
 
@@ -90,6 +95,20 @@ TFrmResults::TFrmResults(QWidget* parent) : KeyboardWindow<QDialog>(parent) {
   LBReponses->installEventFilter(this);
 
   connect(BtnClose, &QPushButton::clicked, this, &TFrmResults::BtnCloseClick);
+
+  // The way to the progress window, in the room left of "&Fermer".
+  BtnProgres = new QPushButton(QStringLiteral("&Progrès"), this);
+  BtnProgres->setObjectName(QStringLiteral("BtnProgres"));
+  BtnProgres->setGeometry(kProgressButton);
+  BtnProgres->setAutoDefault(false);
+  // Reached by Alt+P, Ctrl+P and the mouse: the Tab order stays the form's.
+  BtnProgres->setFocusPolicy(Qt::NoFocus);
+  BtnProgres->setToolTip(QStringLiteral("Vos progrès depuis le premier quiz (%1)")
+                             .arg(QString::fromLatin1(torakuni::kProgressShortcut)));
+  BtnProgres->hide();
+  connect(BtnProgres, &QPushButton::clicked, this, &TFrmResults::BtnProgresClick);
+  auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(torakuni::kProgressShortcut)), this);
+  connect(shortcut, &QShortcut::activated, this, &TFrmResults::BtnProgresClick);
   connect(LBReponses, &QListWidget::itemSelectionChanged, this,
           &TFrmResults::LBReponsesClick);
 }
@@ -137,6 +156,7 @@ bool TFrmResults::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFrmResults::FormShow() {
+  BtnProgres->setVisible(static_cast<bool>(OpenProgress));
   Score = NbKanas < 1 ? 0 : torakuni::Percentage(Score, NbKanas);
   FitText(LblScore, QString::fromStdString(torakuni::ScoreText(Score, Correct, NbKanas)),
           kScorePixels);
@@ -175,6 +195,10 @@ void TFrmResults::LBReponsesClick() {
   FrmMain->ShowRtf(RichEdit1, FrmMain->AnswerText(j, side), torakuni::kNoCharsetSelector,
                    kKanaSize);
   torakuni::speech::SayQuestion(*FrmMain, j);
+}
+
+void TFrmResults::BtnProgresClick() {
+  if (OpenProgress) OpenProgress(this);
 }
 
 void TFrmResults::BtnCloseClick() {

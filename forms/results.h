@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "platform/keyboard.h"
 #include "ui_results.h"
@@ -18,11 +19,17 @@ class TFrmResults : public torakuni::KeyboardWindow<QDialog>, public Ui::FrmResu
   std::int32_t Correct = 0;
   std::int32_t NbKanas = 0;
   std::int32_t Score = 0;  // the points before FormShow, the percentage after
+  // Opens the learner's progress window over the dialog; set by the creator.
+  // Without it the dialog offers no way there.
+  std::function<void(QWidget* over)> OpenProgress;
+  // "&Progrès", left of "&Fermer"; Ctrl+P does the same.
+  QPushButton* BtnProgres = nullptr;
 
  public slots:
   void FormShow();
   void LBReponsesClick();
   void BtnCloseClick();
+  void BtnProgresClick();
 
  protected:
   void showEvent(QShowEvent* event) override;  // runs FormShow

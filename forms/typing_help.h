@@ -4,7 +4,7 @@
 // and a hint, shown after a marking whose answers ran together, that the
 // answers are separated by blanks.
 
-#include <QLabel>
+#include "platform/caption_note.h"
 
 class QGroupBox;
 class QLineEdit;
@@ -25,7 +25,7 @@ void ExplainTyping(QLineEdit* field);
 // The hint, written in the caption line of the typing group, right of its
 // caption: it takes no focus and no click, and it goes when `page` shows
 // another page or is emptied.
-class BlankHint : public QLabel {
+class BlankHint : public CaptionNote {
   Q_OBJECT
  public:
   BlankHint(QGroupBox* group, RichTextDisplay* page);

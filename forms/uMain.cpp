@@ -28,6 +28,7 @@
 #include "platform/dialogs.h"
 #include "platform/fixed_window.h"
 #include "platform/fonts.h"
+#include "platform/caption_note.h"
 #include "platform/group_frame.h"
 #include "platform/richtext.h"
 #include "record/answer_recorder.h"
@@ -116,13 +117,36 @@ AnswerRecorder& TFrmMain::LearningRecord() const { return record_->Recorder(); }
 RecordDoor TFrmMain::Door() const { return record_->Door(); }
 
 void TFrmMain::AddProgressShortcut() {
+  progressNote_ = new CaptionNote(GpbAff, QStringLiteral("ProgressNote"));
   auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(kProgressShortcut)), this);
   shortcut->setObjectName(QStringLiteral("ProgressShortcut"));
   connect(shortcut, &QShortcut::activated, this, [this] {
-    // Never over a running quiz: its clock and its page stay as they are.
-    if (TimExam->isActive()) return;
+    // Never over a page that waits for an answer: its clock and its page stay
+    // as they are, and the note says when the window can open.
+    const QString refusal = ProgressRefusal();
+    if (!refusal.isEmpty()) {
+      progressNote_->Say(refusal);
+      return;
+    }
     Door().OpenProgress(this);
   });
+}
+
+QString TFrmMain::ProgressRefusal() const {
+  if (!TimExam->isActive()) return {};  // idle, or the exam has ended
+  if (QuizSettings.Mode == kFreeMode) {
+    if (pageAnswered_) return {};
+    return QStringLiteral("Progrès (%1) : répondez d'abord à cette page")
+        .arg(QString::fromLatin1(kProgressShortcut));
+  }
+  return QStringLiteral("Progrès (%1) : à la fin de l'examen")
+      .arg(QString::fromLatin1(kProgressShortcut));
+}
+
+void TFrmMain::ShowProgressWay() {
+  progressNote_->Say(ProgressRefusal().isEmpty()
+                         ? QStringLiteral("%1 : vos progrès").arg(QString::fromLatin1(kProgressShortcut))
+                         : QString());
 }
 
 void TFrmMain::SetUpLook() {
@@ -283,6 +307,8 @@ void TFrmMain::ResetDisplay() {
 
   TimExam->setInterval(kTickMs);
   TimExam->stop();
+  pageAnswered_ = false;
+  ShowProgressWay();
   record_->Idle();
 }
 
@@ -461,6 +487,8 @@ void TFrmMain::ShowRtf(RichTextDisplay* display, const std::string& text, std::i
 
 void TFrmMain::BtnNextClick() {
   if (!QuizHeld()) return;
+  pageAnswered_ = false;
+  ShowProgressWay();
   PageStart = Position;
   LblRep->ClearLines();
 
@@ -536,6 +564,8 @@ void TFrmMain::BtnVerifClick() {
   LblScore->setText(Decimal(PageCorrect));
   if (QuizSettings.Mode == kFreeMode) {
     blankHint_->AfterMarking(ranTogether);
+    pageAnswered_ = true;
+    ShowProgressWay();
     return;
   }
 
@@ -577,6 +607,9 @@ void TFrmMain::ChooseAnswer(std::uint8_t slot) {
       EndQuiz(Correct);
       return;
     }
+  } else {
+    pageAnswered_ = true;  // the next page, if any, clears it
+    ShowProgressWay();
   }
   if (BtnNext->isEnabled()) BtnNextClick();
 }
@@ -601,11 +634,14 @@ void TFrmMain::TimExamTimer() {
 void TFrmMain::EndQuiz(std::int32_t score) {
   TimExam->stop();
   record_->QuizEnded(QuizSettings, score);
+  ShowProgressWay();
   {
     ScopedDialog<TFrmResults> results(FrmResults);
     results->Correct = Correct;
     results->Score = score;
     results->NbKanas = QuizSettings.NbKanas;
+    const RecordDoor door = Door();
+    results->OpenProgress = [door](QWidget* over) { door.OpenProgress(over); };
     results->exec();
   }
   BtnVerif->setEnabled(false);

@@ -20,6 +20,7 @@
 namespace torakuni {
 class AnswerRecorder;
 class BlankHint;
+class CaptionNote;
 class RecordDoor;
 class RecordKeeper;
 class RichTextDisplay;
@@ -136,8 +137,14 @@ class TFrmMain : public torakuni::KeyboardWindow<QWidget>, public Ui::FrmMain {
   bool AnswerWithKey(const QKeyEvent& event);
   bool QuizHeld() const { return !Items.empty(); }
   torakuni::RandomSource& Random() const;
-  // The progress window's keyboard shortcut (kProgressShortcut), idle only.
+  // The progress window's keyboard shortcut (kProgressShortcut): it opens the
+  // window whenever no page waits for an answer, and the note in the page's
+  // caption line names it, or says why it waits.
   void AddProgressShortcut();
+  // Why the progress window cannot open now; empty when it can.
+  QString ProgressRefusal() const;
+  // The note names the shortcut when it can open the window, else nothing.
+  void ShowProgressWay();
   // Once the first frame is on screen, and whenever the configuration
   // chooses another face: loads the chosen Japanese face in the sizes and
   // with the glyphs of the displays' documents, one step per pass of the
@@ -153,6 +160,10 @@ class TFrmMain : public torakuni::KeyboardWindow<QWidget>, public Ui::FrmMain {
   bool firstFrameShown_ = false;
   std::int32_t warmedPolice_ = 0;  // the face last warmed, 0 before the first
   torakuni::BlankHint* blankHint_ = nullptr;  // answers are separated by blanks
+  torakuni::CaptionNote* progressNote_ = nullptr;  // the way to the progress window
+  // Free practice: the page on screen has been answered (marked, or its
+  // question clicked) since it was shown.
+  bool pageAnswered_ = false;
 };
 
 // The main window, for the whole run.
