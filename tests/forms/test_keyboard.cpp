@@ -20,6 +20,7 @@
 #include "forms/results.h"
 #include "forms/table.h"
 #include "forms/uMain.h"
+#include "platform/caption_note.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
@@ -700,8 +701,14 @@ class TestKeyboard : public QObject {
       }
       const int captionMiddle = group->fontMetrics().height() / 2;
       QVERIFY2(top >= 0 && top <= captionMiddle, qPrintable(group->objectName()));
-      // Every control of the group is inside the frame.
+      // Every control of the group is inside the frame; a note of the
+      // caption line sits on it, no lower than the caption.
       for (QWidget* child : group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (qobject_cast<CaptionNote*>(child) != nullptr) {
+          QVERIFY2(child->y() == 0 && child->height() <= group->fontMetrics().height(),
+                   qPrintable(child->objectName()));
+          continue;
+        }
         QVERIFY2(child->y() > top, qPrintable(child->objectName()));
       }
     }
