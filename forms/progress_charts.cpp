@@ -66,10 +66,6 @@ QString EraName(std::int32_t lowerBound) {
   return space < 0 ? grade : grade.mid(space + 1);
 }
 
-QString Plural(std::int64_t n, const QString& one, const QString& many) {
-  return FrenchNumber(n) + QLatin1Char(' ') + (n <= 1 ? one : many);
-}
-
 constexpr double kMarkRadius = 4.0;
 constexpr double kHitRadius = 7.0;
 
@@ -85,16 +81,6 @@ int StepAlong(int index, int key, int count) {
 }
 
 }  // namespace
-
-QString FrenchNumber(std::int64_t n) {
-  QString digits = QString::number(n < 0 ? -n : n);
-  for (qsizetype i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, QChar(0x202F));
-  return n < 0 ? QLatin1Char('-') + digits : digits;
-}
-
-QString FrenchPercent(double share) {
-  return QString::number(static_cast<int>(std::lround(share * 100))) + QStringLiteral("\u00a0%");
-}
 
 // ---------------------------------------------------------------------------
 // What every part shares
@@ -254,9 +240,9 @@ QString ExamChart::ItemText(int index) const {
                  ModeName(p.mode) + QStringLiteral(", ") + SensName(p.sens) + QStringLiteral(", ") +
                  AlphabetName(p.alphabet);
   text += QStringLiteral("\nScore : ") + QString::number(p.percent) + QStringLiteral("\u00a0% (") +
-          Plural(p.points, QStringLiteral("point"), QStringLiteral("points")) +
+          FrenchCount(p.points, QStringLiteral("point"), QStringLiteral("points")) +
           QStringLiteral(" sur ") +
-          Plural(p.questions, QStringLiteral("question"), QStringLiteral("questions")) +
+          FrenchCount(p.questions, QStringLiteral("question"), QStringLiteral("questions")) +
           QStringLiteral("), ") + Q(p.grade);
   text +=
       QStringLiteral("\nTendance (moyenne des ") +
@@ -498,10 +484,10 @@ QString KanaChart::ItemText(int index) const {
   const KanaProgress& k = KanaAt(index);
   QString text = Q(SelectionCaption(row, col)) + QStringLiteral(" : ");
   if (k.answers == 0) return text + QStringLiteral("aucune réponse enregistrée");
-  text += Plural(k.answers, QStringLiteral("réponse"), QStringLiteral("réponses"));
+  text += FrenchCount(k.answers, QStringLiteral("réponse"), QStringLiteral("réponses"));
   text += k.wrong == 0 ? QStringLiteral(", aucune fausse")
                        : QStringLiteral(", dont ") +
-                             Plural(k.wrong, QStringLiteral("fausse"), QStringLiteral("fausses"));
+                             FrenchCount(k.wrong, QStringLiteral("fausse"), QStringLiteral("fausses"));
   if (k.accuracy) {
     text += QStringLiteral("\nDernières réponses : ") + FrenchPercent(*k.accuracy) +
             QStringLiteral(" justes");
@@ -639,7 +625,7 @@ QString CalendarChart::RunText() const {
   if (run_ == 0)
     return QStringLiteral("Pas de série en cours : un quiz aujourd'hui en commence une");
   return QStringLiteral("Série en cours : ") +
-         Plural(run_, QStringLiteral("jour"), QStringLiteral("jours d'affilée"));
+         FrenchCount(run_, QStringLiteral("jour"), QStringLiteral("jours d'affilée"));
 }
 
 QString CalendarChart::ItemText(int index) const {
@@ -647,9 +633,9 @@ QString CalendarChart::ItemText(int index) const {
   const CalendarDay& day = days_[static_cast<std::size_t>(index)];
   QString text = Q(FrenchLongDate(day.day)) + QStringLiteral(" : ");
   if (day.answers == 0) return text + QStringLiteral("aucune réponse");
-  return text + Plural(day.answers, QStringLiteral("réponse"), QStringLiteral("réponses")) +
+  return text + FrenchCount(day.answers, QStringLiteral("réponse"), QStringLiteral("réponses")) +
          QStringLiteral(", dont ") +
-         Plural(day.right, QStringLiteral("juste"), QStringLiteral("justes")) +
+         FrenchCount(day.right, QStringLiteral("juste"), QStringLiteral("justes")) +
          QStringLiteral(" (") +
          FrenchPercent(static_cast<double>(day.right) / static_cast<double>(day.answers)) +
          QLatin1Char(')');

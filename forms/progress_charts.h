@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/progress.h"
+#include "forms/french_text.h"
 
 namespace torakuni {
 
@@ -163,9 +164,5 @@ class TotalsPart : public ChartPart {
   std::vector<std::pair<QString, QString>> lines_;  // caption, value
 };
 
-// "1 234" with a narrow no-break space between thousands, as French writes.
-QString FrenchNumber(std::int64_t n);
-// "87 %"
-QString FrenchPercent(double share);
 
 }  // namespace torakuni

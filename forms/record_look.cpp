@@ -7,6 +7,7 @@
 
 #include "core/contrast.h"
 #include "core/memory_model.h"
+#include "forms/french_text.h"
 
 namespace torakuni {
 
@@ -22,10 +23,6 @@ constexpr int kDarkValue = 170;  // the scale's colours are dimmed on a dark win
 
 int Blend(int base, int tint, double share) {
   return static_cast<int>(base + (tint - base) * share + 0.5);
-}
-
-QString Count(qint64 n, const QString& one, const QString& many) {
-  return QString::number(n) + u' ' + (n <= 1 ? one : many);
 }
 
 }  // namespace
@@ -45,18 +42,18 @@ QColor RecordTint(double accuracy, const QPalette& palette) {
 
 QString RecordToolTip(const KanaHistory& history) {
   if (!history.Answered()) return QStringLiteral("Aucune réponse enregistrée");
-  QString text = Count(history.answers, QStringLiteral("réponse"), QStringLiteral("réponses"));
+  QString text = FrenchCount(history.answers, QStringLiteral("réponse"), QStringLiteral("réponses"));
   text += history.wrong == 0
               ? QStringLiteral(", aucune fausse")
               : QStringLiteral(", dont ") +
-                    Count(history.wrong, QStringLiteral("fausse"), QStringLiteral("fausses"));
+                    FrenchCount(history.wrong, QStringLiteral("fausse"), QStringLiteral("fausses"));
   const QDateTime last = QDateTime::fromSecsSinceEpoch(history.lastTimeUtc).toLocalTime();
   text += QStringLiteral("\nDernière le ") + last.toString(QStringLiteral("dd/MM/yyyy")) +
           QStringLiteral(" à ") + last.toString(QStringLiteral("HH:mm"));
   const auto right = std::count(history.recent.begin(), history.recent.end(), true);
   text += QStringLiteral("\nDernières réponses : ") +
-          Count(right, QStringLiteral("juste"), QStringLiteral("justes")) +
-          QStringLiteral(" sur ") + QString::number(history.recent.size());
+          FrenchCount(right, QStringLiteral("juste"), QStringLiteral("justes")) +
+          QStringLiteral(" sur ") + FrenchNumber(static_cast<std::int64_t>(history.recent.size()));
   return text;
 }
 
@@ -72,7 +69,7 @@ QString KanaToolTip(GridCell cell, const KanaHistory& history, LocalDayNumber to
         KanaUtf8(slip.takenFor.row, slip.takenFor.col, slip.alphabet == kKatakana));
     const QString roumaji = QString::fromStdString(SelectionCaption(slip.takenFor.row, slip.takenFor.col));
     text += u'\n' + QStringLiteral("Confondu avec un sosie : ") +
-            Count(history.slips, QStringLiteral("fois"), QStringLiteral("fois")) +
+            FrenchCount(history.slips, QStringLiteral("fois"), QStringLiteral("fois")) +
             QStringLiteral(", la dernière avec ") + kana + QStringLiteral(" (") + roumaji + u')';
   }
   return text;

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <functional>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -24,82 +23,6 @@
 namespace torakuni {
 
 namespace {
-
-// Version 1 of the tables.
-constexpr const char* kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS answers (
-  id          INTEGER PRIMARY KEY,
-  answered_at INTEGER NOT NULL,  -- seconds since 1970-01-01 00:00 UTC
-  kana_row    INTEGER NOT NULL CHECK (kana_row BETWEEN 0 AND 15),
-  kana_col    INTEGER NOT NULL CHECK (kana_col BETWEEN 0 AND 7),
-  alphabet    INTEGER NOT NULL,  -- 72 hiragana, 75 katakana
-  direction   INTEGER NOT NULL,  -- 10 roumaji to kana, 11 kana to roumaji
-  mode        INTEGER NOT NULL,  -- 30 free, 31 exam, 32 timed exam
-  given       TEXT    NOT NULL,  -- roumaji given, empty when nothing was
-  correct     INTEGER NOT NULL CHECK (correct IN (0, 1))
-);
--- A kana's latest answers: its rows in the order they were recorded.
-CREATE INDEX IF NOT EXISTS answers_by_kana ON answers (kana_row, kana_col);
--- Running totals per kana, kept by the trigger in the same transaction, so
--- that the selection grid never counts millions of rows.
-CREATE TABLE IF NOT EXISTS kana_totals (
-  kana_row INTEGER NOT NULL,
-  kana_col INTEGER NOT NULL,
-  answers  INTEGER NOT NULL,
-  wrong    INTEGER NOT NULL,
-  last_at  INTEGER NOT NULL,
-  PRIMARY KEY (kana_row, kana_col)
-) WITHOUT ROWID;
-CREATE TRIGGER IF NOT EXISTS answers_totals AFTER INSERT ON answers BEGIN
-  INSERT INTO kana_totals VALUES (NEW.kana_row, NEW.kana_col, 1, 1 - NEW.correct, NEW.answered_at)
-  ON CONFLICT (kana_row, kana_col) DO UPDATE SET
-    answers = answers + 1,
-    wrong = wrong + excluded.wrong,
-    last_at = max(last_at, excluded.last_at);
-END;
-PRAGMA user_version = 1;
-)sql";
-
-// Version 2: the quizzes, each answer's quiz, and the answers per quarter
-// hour (the progress window's calendar), filled from the answers already
-// there. Answers given before belong to no quiz.
-constexpr const char* kUpgradeTo2 = R"sql(
-CREATE TABLE quizzes (
-  id             INTEGER PRIMARY KEY,
-  started_at     INTEGER NOT NULL,  -- seconds since 1970-01-01 00:00 UTC
-  ended_at       INTEGER,           -- finished or abandoned; NULL while it runs or if killed
-  last_answer_at INTEGER,           -- its latest answer, kept by the trigger below
-  mode           INTEGER NOT NULL,  -- 30 free, 31 exam, 32 timed exam
-  direction      INTEGER NOT NULL,  -- 10 roumaji to kana, 11 kana to roumaji
-  alphabet       INTEGER NOT NULL,  -- 72 hiragana, 75 katakana, 77 both
-  page_size      INTEGER NOT NULL,  -- kana per page
-  questions      INTEGER NOT NULL,
-  percent        INTEGER,           -- a finished exam's percentage, points and rank
-  points         INTEGER,
-  grade          TEXT,
-  abandoned      INTEGER NOT NULL DEFAULT 0 CHECK (abandoned IN (0, 1))
-);
-ALTER TABLE answers ADD COLUMN quiz_id INTEGER REFERENCES quizzes (id);
-CREATE TABLE answer_slots (
-  slot    INTEGER PRIMARY KEY,  -- answered_at / 900, rounded down
-  answers INTEGER NOT NULL,
-  correct INTEGER NOT NULL
-);
-INSERT INTO answer_slots
-  SELECT answered_at / 900 - (answered_at < 0 AND answered_at % 900 != 0), count(*), sum(correct)
-  FROM answers GROUP BY 1;
-CREATE TRIGGER answers_slots AFTER INSERT ON answers BEGIN
-  INSERT INTO answer_slots
-  VALUES (NEW.answered_at / 900 - (NEW.answered_at < 0 AND NEW.answered_at % 900 != 0), 1,
-          NEW.correct)
-  ON CONFLICT (slot) DO UPDATE SET
-    answers = answers + 1,
-    correct = correct + excluded.correct;
-  UPDATE quizzes SET last_answer_at = max(coalesce(last_answer_at, NEW.answered_at), NEW.answered_at)
-  WHERE id = NEW.quiz_id;
-END;
-PRAGMA user_version = 2;
-)sql";
 
 constexpr mode_t kNewFileMode = 0644;
 
@@ -359,9 +282,7 @@ void RecordStore::Open(Opening opening) {
   }
   Execute("PRAGMA synchronous = NORMAL");
   CreateTables();
-  insert_ = Prepare(
-      "INSERT INTO answers (answered_at, kana_row, kana_col, alphabet, direction, mode, "
-      "given, correct, quiz_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+  insert_ = Prepare(kInsertAnswer);
   ChangedElsewhere();  // the first reading of the version
 }
 
@@ -453,13 +374,23 @@ void RecordStore::CreateTables() {
     // Read again under the write lock: another program may have brought the
     // file up to date meanwhile.
     const int version = SchemaVersion();
-    if (version < 1) Execute(kSchema);
-    if (version < 2) Execute(kUpgradeTo2);
+    // Each table brings itself up to date; the quizzes first, which the
+    // answers refer to.
+    UpgradeQuizzes(version);
+    UpgradeAnswers(version);
+    Execute(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
     Execute("COMMIT");
   } catch (...) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
+}
+
+void RecordStore::EndQuiz(const RecordedQuiz& quiz) {
+  if (quiz.id == 0 || quiz.outcome == QuizOutcome::kRunning) return;
+  const FolderLock shared(folder_, LOCK_SH);
+  RefuseIfReplaced(path_, identity_);
+  UpdateQuizEnd(quiz);
 }
 
 void RecordStore::Append(const std::vector<RecordedAnswer>& answers, RunQuizzes* quizzes) {
@@ -510,77 +441,6 @@ void RecordStore::Append(const std::vector<RecordedAnswer>& answers, RunQuizzes*
     throw;
   }
 }
-
-void RecordStore::EndQuiz(const RecordedQuiz& quiz) {
-  if (quiz.id == 0 || quiz.outcome == QuizOutcome::kRunning) return;
-  const FolderLock shared(folder_, LOCK_SH);
-  RefuseIfReplaced(path_, identity_);
-  Statement update{Prepare(
-      "UPDATE quizzes SET ended_at = ?2, percent = ?3, points = ?4, grade = ?5, abandoned = ?6 "
-      "WHERE id = ?1")};
-  sqlite3_stmt* s = update.handle;
-  sqlite3_bind_int64(s, 1, quiz.id);
-  sqlite3_bind_int64(s, 2, quiz.endUtc);
-  if (!quiz.grade.empty()) {
-    sqlite3_bind_int(s, 3, quiz.percent);
-    sqlite3_bind_int(s, 4, quiz.points);
-    sqlite3_bind_text(s, 5, quiz.grade.data(), static_cast<int>(quiz.grade.size()),
-                      SQLITE_TRANSIENT);
-  }
-  sqlite3_bind_int(s, 6, quiz.outcome == QuizOutcome::kAbandoned ? 1 : 0);
-  const int code = sqlite3_step(s);
-  if (code != SQLITE_DONE) Fail(code, "quiz end");
-}
-
-void RecordStore::EachAnswerAfter(
-    std::int64_t row, const std::function<void(const RecordedAnswer&, std::int64_t)>& each) {
-  // A version-1 file read as it is has no quizzes.
-  Statement all{
-      Prepare(SchemaVersion() >= 2
-                  ? "SELECT id, answered_at, kana_row, kana_col, alphabet, direction, mode, given, "
-                    "correct, coalesce(quiz_id, 0) FROM answers WHERE id > ?1 ORDER BY id"
-                  : "SELECT id, answered_at, kana_row, kana_col, alphabet, direction, mode, given, "
-                    "correct, 0 FROM answers WHERE id > ?1 ORDER BY id")};
-  sqlite3_bind_int64(all.handle, 1, row);
-  int step = SQLITE_ROW;
-  RecordedAnswer answer;
-  while ((step = sqlite3_step(all.handle)) == SQLITE_ROW) {
-    answer.timeUtc = sqlite3_column_int64(all.handle, 1);
-    answer.row = static_cast<std::uint8_t>(sqlite3_column_int(all.handle, 2));
-    answer.col = static_cast<std::uint8_t>(sqlite3_column_int(all.handle, 3));
-    answer.alphabet = sqlite3_column_int(all.handle, 4);
-    answer.sens = sqlite3_column_int(all.handle, 5);
-    answer.mode = sqlite3_column_int(all.handle, 6);
-    const auto* given = reinterpret_cast<const char*>(sqlite3_column_text(all.handle, 7));
-    answer.given = given != nullptr ? given : "";
-    answer.right = sqlite3_column_int(all.handle, 8) != 0;
-    answer.quiz = sqlite3_column_int64(all.handle, 9);
-    each(answer, sqlite3_column_int64(all.handle, 0));
-  }
-  if (step != SQLITE_DONE) Fail(step, "answers");
-}
-
-RecordFold RecordStore::FoldFrom(RecordFold fold) {
-  EachAnswerAfter(fold.lastRow, [&fold](const RecordedAnswer& answer, std::int64_t id) {
-    FoldAnswer(fold, answer);
-    fold.lastRow = id;
-  });
-  return fold;
-}
-
-RecordStore::Rows RecordStore::AnswersAfter(std::int64_t row) {
-  Rows rows;
-  rows.lastRow = row;
-  EachAnswerAfter(row, [&rows](const RecordedAnswer& answer, std::int64_t id) {
-    rows.answers.push_back(answer);
-    rows.lastRow = id;
-  });
-  return rows;
-}
-
-HistoryGrid RecordStore::LoadHistory() { return FoldFrom({}).kana; }
-
-std::vector<RecordedAnswer> RecordStore::AllAnswers() { return AnswersAfter(0).answers; }
 
 std::optional<std::string> MoveRecordAside(const std::string& resolvedPath, FileIdentity found,
                                            std::int64_t timeUtc) {

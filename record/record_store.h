@@ -164,7 +164,13 @@ class RecordStore {
   [[noreturn]] void Fail(int code, const char* doing) const;
   sqlite3_stmt* Prepare(const char* sql);
   void CreateTables();
+  // One unit per table (answers_table.cpp, quizzes_table.cpp): its schema
+  // brought up from `version`, its inserts, updates and readings.
+  void UpgradeAnswers(int version);
+  static const char* const kInsertAnswer;
+  void UpgradeQuizzes(int version);
   std::int64_t InsertQuiz(const RecordedQuiz& quiz);
+  void UpdateQuizEnd(const RecordedQuiz& quiz);
   // The quizzes' rows as they are, in the order they started.
   std::vector<RecordedQuiz> QuizRows();
   void CloseAll();

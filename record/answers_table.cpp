@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: MIT
+// The answers table: one row per question answered, in the order they were
+// given; its schema and upgrades, its insert (Append, in record_store.cpp,
+// under the store's locks) and its reading in order from a row id, which
+// every figure of the record is folded from.
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <utility>
+
+#include "record/record_store.h"
+#include "record/statement.h"
+
+namespace torakuni {
+
+namespace {
+
+// Version 1: the answers. The per-kana totals and their trigger are no longer
+// read; they are still made and kept, for the releases that read them.
+constexpr const char* kAnswers1 = R"sql(
+CREATE TABLE IF NOT EXISTS answers (
+  id          INTEGER PRIMARY KEY,
+  answered_at INTEGER NOT NULL,  -- seconds since 1970-01-01 00:00 UTC
+  kana_row    INTEGER NOT NULL CHECK (kana_row BETWEEN 0 AND 15),
+  kana_col    INTEGER NOT NULL CHECK (kana_col BETWEEN 0 AND 7),
+  alphabet    INTEGER NOT NULL,  -- 72 hiragana, 75 katakana
+  direction   INTEGER NOT NULL,  -- 10 roumaji to kana, 11 kana to roumaji
+  mode        INTEGER NOT NULL,  -- 30 free, 31 exam, 32 timed exam
+  given       TEXT    NOT NULL,  -- roumaji given, empty when nothing was
+  correct     INTEGER NOT NULL CHECK (correct IN (0, 1))
+);
+-- A kana's latest answers: its rows in the order they were recorded.
+CREATE INDEX IF NOT EXISTS answers_by_kana ON answers (kana_row, kana_col);
+-- Running totals per kana, kept by the trigger in the same transaction.
+CREATE TABLE IF NOT EXISTS kana_totals (
+  kana_row INTEGER NOT NULL,
+  kana_col INTEGER NOT NULL,
+  answers  INTEGER NOT NULL,
+  wrong    INTEGER NOT NULL,
+  last_at  INTEGER NOT NULL,
+  PRIMARY KEY (kana_row, kana_col)
+) WITHOUT ROWID;
+CREATE TRIGGER IF NOT EXISTS answers_totals AFTER INSERT ON answers BEGIN
+  INSERT INTO kana_totals VALUES (NEW.kana_row, NEW.kana_col, 1, 1 - NEW.correct, NEW.answered_at)
+  ON CONFLICT (kana_row, kana_col) DO UPDATE SET
+    answers = answers + 1,
+    wrong = wrong + excluded.wrong,
+    last_at = max(last_at, excluded.last_at);
+END;
+)sql";
+
+// Version 2: each answer's quiz, and the answers per quarter hour, filled
+// from the answers already there (answers given before belong to no quiz).
+// The sums and each quiz's latest answer, kept by the trigger, are no longer
+// read either.
+constexpr const char* kAnswers2 = R"sql(
+ALTER TABLE answers ADD COLUMN quiz_id INTEGER REFERENCES quizzes (id);
+CREATE TABLE answer_slots (
+  slot    INTEGER PRIMARY KEY,  -- answered_at / 900, rounded down
+  answers INTEGER NOT NULL,
+  correct INTEGER NOT NULL
+);
+INSERT INTO answer_slots
+  SELECT answered_at / 900 - (answered_at < 0 AND answered_at % 900 != 0), count(*), sum(correct)
+  FROM answers GROUP BY 1;
+CREATE TRIGGER answers_slots AFTER INSERT ON answers BEGIN
+  INSERT INTO answer_slots
+  VALUES (NEW.answered_at / 900 - (NEW.answered_at < 0 AND NEW.answered_at % 900 != 0), 1,
+          NEW.correct)
+  ON CONFLICT (slot) DO UPDATE SET
+    answers = answers + 1,
+    correct = correct + excluded.correct;
+  UPDATE quizzes SET last_answer_at = max(coalesce(last_answer_at, NEW.answered_at), NEW.answered_at)
+  WHERE id = NEW.quiz_id;
+END;
+)sql";
+
+}  // namespace
+
+void RecordStore::UpgradeAnswers(int version) {
+  if (version < 1) Execute(kAnswers1);
+  if (version < 2) Execute(kAnswers2);
+}
+
+const char* const RecordStore::kInsertAnswer =
+    "INSERT INTO answers (answered_at, kana_row, kana_col, alphabet, direction, mode, given, "
+    "correct, quiz_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+
+void RecordStore::EachAnswerAfter(
+    std::int64_t row, const std::function<void(const RecordedAnswer&, std::int64_t)>& each) {
+  // A version-1 file read as it is has no quizzes.
+  Statement all{
+      Prepare(SchemaVersion() >= 2
+                  ? "SELECT id, answered_at, kana_row, kana_col, alphabet, direction, mode, given, "
+                    "correct, coalesce(quiz_id, 0) FROM answers WHERE id > ?1 ORDER BY id"
+                  : "SELECT id, answered_at, kana_row, kana_col, alphabet, direction, mode, given, "
+                    "correct, 0 FROM answers WHERE id > ?1 ORDER BY id")};
+  sqlite3_bind_int64(all.handle, 1, row);
+  int step = SQLITE_ROW;
+  RecordedAnswer answer;
+  while ((step = sqlite3_step(all.handle)) == SQLITE_ROW) {
+    answer.timeUtc = sqlite3_column_int64(all.handle, 1);
+    answer.row = static_cast<std::uint8_t>(sqlite3_column_int(all.handle, 2));
+    answer.col = static_cast<std::uint8_t>(sqlite3_column_int(all.handle, 3));
+    answer.alphabet = sqlite3_column_int(all.handle, 4);
+    answer.sens = sqlite3_column_int(all.handle, 5);
+    answer.mode = sqlite3_column_int(all.handle, 6);
+    const auto* given = reinterpret_cast<const char*>(sqlite3_column_text(all.handle, 7));
+    answer.given = given != nullptr ? given : "";
+    answer.right = sqlite3_column_int(all.handle, 8) != 0;
+    answer.quiz = sqlite3_column_int64(all.handle, 9);
+    each(answer, sqlite3_column_int64(all.handle, 0));
+  }
+  if (step != SQLITE_DONE) Fail(step, "answers");
+}
+
+RecordFold RecordStore::FoldFrom(RecordFold fold) {
+  EachAnswerAfter(fold.lastRow, [&fold](const RecordedAnswer& answer, std::int64_t id) {
+    FoldAnswer(fold, answer);
+    fold.lastRow = id;
+  });
+  return fold;
+}
+
+RecordStore::Rows RecordStore::AnswersAfter(std::int64_t row) {
+  Rows rows;
+  rows.lastRow = row;
+  EachAnswerAfter(row, [&rows](const RecordedAnswer& answer, std::int64_t id) {
+    rows.answers.push_back(answer);
+    rows.lastRow = id;
+  });
+  return rows;
+}
+
+HistoryGrid RecordStore::LoadHistory() { return FoldFrom({}).kana; }
+
+std::vector<RecordedAnswer> RecordStore::AllAnswers() { return AnswersAfter(0).answers; }
+
+}  // namespace torakuni
