@@ -92,7 +92,7 @@ std::vector<LineButton> BottomLine() {
        QStringLiteral("Montre vos progrès : examens, kanas, calendrier des séances et totaux "
                       "(aussi par %1 dans la fenêtre principale quand aucun quiz n'est en cours)")
            .arg(QString::fromLatin1(torakuni::kProgressShortcut))}};
-  for (const torakuni::SelectionPreset& preset : torakuni::kSelectionPresets)
+  for (const torakuni::SelectionPreset& preset : torakuni::SelectionPresets())
     line.push_back({preset.name, QString::fromUtf8(preset.caption), preset.left,
                     QString::fromUtf8(preset.toolTip) + torakuni::UndoPresetHint()});
   std::sort(line.begin(), line.end(),
@@ -260,7 +260,7 @@ void Tfrm_table::BuildBottomLine() {
   BtnErreurs = named("BtnErreurs");
   BtnReviser = named("BtnReviser");
   BtnSosies = named("BtnSosies");
-  for (const torakuni::SelectionPreset& preset : torakuni::kSelectionPresets) {
+  for (const torakuni::SelectionPreset& preset : torakuni::SelectionPresets()) {
     const char* name = preset.name;
     connect(named(name), &QPushButton::clicked, this, [this, name] { ApplyPresetNamed(name); });
   }
@@ -399,10 +399,11 @@ void Tfrm_table::BtnReviserClick() { ApplyPresetNamed("BtnReviser"); }
 void Tfrm_table::BtnSosiesClick() { ApplyPresetNamed("BtnSosies"); }
 
 void Tfrm_table::ApplyPresetNamed(const char* name) {
+  const auto presets = torakuni::SelectionPresets();
   const auto preset = std::find_if(
-      torakuni::kSelectionPresets.begin(), torakuni::kSelectionPresets.end(),
+      presets.begin(), presets.end(),
       [name](const torakuni::SelectionPreset& p) { return std::strcmp(p.name, name) == 0; });
-  if (preset == torakuni::kSelectionPresets.end()) return;
+  if (preset == presets.end()) return;
   const std::vector<torakuni::GridCell> cells = preset->cells(history_, today_);
   if (cells.empty()) {
     torakuni::ShowInformationDialog(this, torakuni::NothingToTick(*preset, history_, today_));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "forms/table_presets.h"
 
+#include <array>
+
 #include "core/look_alikes.h"
 #include "core/memory_model.h"
 
@@ -17,9 +19,8 @@ bool AnythingAnswered(const HistoryGrid& history) {
   return false;
 }
 
-}  // namespace
-
-const std::array<SelectionPreset, 3> kSelectionPresets{{
+// One row per preset.
+const auto kSelectionPresets = std::to_array<SelectionPreset>({
     {"BtnReviser", "&Réviser", 16,
      "Coche les kanas à revoir aujourd'hui, ceux que la mémoire commence à oublier, et décoche "
      "les autres",
@@ -45,7 +46,11 @@ const std::array<SelectionPreset, 3> kSelectionPresets{{
        return QStringLiteral("Aucun kana n'a été manqué dans ses trois dernières réponses") +
               kUnchanged;
      }},
-}};
+});
+
+}  // namespace
+
+std::span<const SelectionPreset> SelectionPresets() { return kSelectionPresets; }
 
 QString NothingToTick(const SelectionPreset& preset, const HistoryGrid& history,
                       LocalDayNumber today) {

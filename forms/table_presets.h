@@ -3,10 +3,10 @@
 // The selection dialog's presets: the buttons of its bottom line that replace
 // the ticks with the kana a rule of the learning record picks ("&Erreurs",
 // "&Réviser", "&Sosies"). One row each; the rules themselves are in core/.
-// Adding a preset is a rule in core/, a row here and a test.
+// Adding a preset is a rule in core/, a row in table_presets.cpp and a test.
 
 #include <QString>
-#include <array>
+#include <span>
 #include <vector>
 
 #include "core/answer_history.h"
@@ -26,8 +26,8 @@ struct SelectionPreset {
   QString (*none)(const HistoryGrid& history, LocalDayNumber today);
 };
 
-// Left to right as they sit on the bottom line.
-extern const std::array<SelectionPreset, 3> kSelectionPresets;
+// Every preset, left to right as they sit on the bottom line.
+std::span<const SelectionPreset> SelectionPresets();
 
 // What a preset says when it finds no kana: its own words, or that nothing
 // is recorded yet when its rule reads answers and there are none.
