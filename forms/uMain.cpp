@@ -88,7 +88,10 @@ TFrmMain::TFrmMain(const std::string& settingsPath, QWidget* parent)
   // stands for the design's name.
   setFont(SansSerifFont(8));
   UseSemiCondensedFont(this);
-  setupUi(this);
+  {
+    const DefaultFontWhileBuilding defaultFont(font());
+    setupUi(this);
+  }
   TimExam = new QTimer(this);
   TimExam->setInterval(kTickMs);
   TimExam->start();  // runs until the first ResetDisplay stops it

@@ -47,9 +47,21 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   // The interface is French whatever the system's language. Without the
   // catalogue Qt's texts stay English and the program runs all the same.
   LoadQtFrench(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-  // Every window, also when run from the build tree, shows the program's icon.
-  setWindowIcon(BuiltInIcon());
+  // Every window, also when run from the build tree, shows the program's icon:
+  // given once the first window has been drawn, since reading and handing
+  // every size to the window system costs as much as a tenth of the start-up.
+  installEventFilter(this);
   CacheIndicatorPictures(*this);
+}
+
+bool Application::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+    removeEventFilter(this);
+    // Queued: the frame being drawn goes to the screen first.
+    QMetaObject::invokeMethod(
+        this, [] { setWindowIcon(BuiltInIcon()); }, Qt::QueuedConnection);
+  }
+  return QApplication::eventFilter(watched, event);
 }
 
 QIcon Application::BuiltInIcon() {

@@ -36,14 +36,18 @@ class Application : public QApplication {
 
   static Application* Instance();
 
-  // The program's icon at every size it was rendered at; the constructor makes
-  // it every window's icon.
+  // The program's icon at every size it was rendered at; it becomes every
+  // window's icon once the first window has been painted.
   static QIcon BuiltInIcon();
 
   // Loads Qt's own texts (context menus, standard buttons) in French from
   // `folder`; the constructor loads them from Qt's translations folder. False
   // when the catalogue is not there: Qt's texts are then English.
   bool LoadQtFrench(const QString& folder);
+
+ protected:
+  // Watches for the first painting of a widget, to give the windows their icon.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Queue(const QString& message);

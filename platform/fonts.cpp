@@ -3,6 +3,8 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
@@ -93,21 +95,25 @@ void InstallFontSubstitutions() {
 }
 
 QString InstalledFamily(const QString& name) {
-  // The installed families as the font database lists them: asking it about
-  // one name would have fontconfig apply its whole configuration to it.
-  // Its spelling, not the substitute's lower-case one, so that the fonts built
-  // on it share what Qt keeps per family name with the application font.
-  const QStringList installed = QFontDatabase::families();
-  const auto spelling = [&installed](const QString& family) -> QString {
-    for (const QString& entry : installed) {
-      if (entry.compare(family, Qt::CaseInsensitive) == 0) return entry;
+  // The installed families as the font database lists them, read once for the
+  // run (the program adds no face of its own): asking the database about one
+  // name would have fontconfig apply its whole configuration to it. Keyed by
+  // the case-folded name, each with its spelling, not the substitute's
+  // lower-case one, so that the fonts built on it share what Qt keeps per
+  // family name with the application font.
+  static const QHash<QString, QString> installed = [] {
+    QHash<QString, QString> spellings;
+    for (const QString& family : QFontDatabase::families()) {
+      const QString key = family.toCaseFolded();
+      if (!spellings.contains(key)) spellings.insert(key, family);  // the first spelling
     }
-    return {};
-  };
-  if (!spelling(name).isEmpty()) return name;
-  const QStringList substitutes = QFont::substitutes(name);
-  for (const QString& face : substitutes) {
-    if (QString found = spelling(face); !found.isEmpty()) return found;
+    return spellings;
+  }();
+  if (installed.contains(name.toCaseFolded())) return name;
+  for (const QString& face : QFont::substitutes(name)) {
+    if (const auto found = installed.constFind(face.toCaseFolded()); found != installed.cend()) {
+      return *found;
+    }
   }
   return name;
 }
@@ -169,6 +175,15 @@ void WarmGlyphs(const QFont& font, const QStringList& texts) {
     painter.drawText(QRect(0, 0, kWarmWidth, kWarmHeight), Qt::AlignLeft | Qt::AlignVCenter, text);
   }
 }
+
+DefaultFontWhileBuilding::DefaultFontWhileBuilding(const QFont& font)
+    : saved_(QGuiApplication::font()) {
+  // Only the default: QApplication::setFont would also send every widget a
+  // font change and drop the fonts a desktop theme gives single classes.
+  QGuiApplication::setFont(font.resolve(saved_));
+}
+
+DefaultFontWhileBuilding::~DefaultFontWhileBuilding() { QGuiApplication::setFont(saved_); }
 
 void SetPixelFont(QWidget* widget, int pixels) {
   QFont font = widget->font();

@@ -43,6 +43,22 @@ QString MissingKana(const QFont& font);
 // window's own painting draws them: each text whole, from a whole pixel).
 void WarmGlyphs(const QFont& font, const QStringList& texts);
 
+// While it lives, the application's default font is `font` (over the default
+// for what `font` leaves unset), and then the default it replaced again. A
+// window's controls built meanwhile lay out their first text in the window's
+// own face: a line edit measures its empty line in the default font before it
+// takes its own, which would otherwise load a face the window never shows.
+class DefaultFontWhileBuilding {
+ public:
+  explicit DefaultFontWhileBuilding(const QFont& font);
+  ~DefaultFontWhileBuilding();
+  DefaultFontWhileBuilding(const DefaultFontWhileBuilding&) = delete;
+  DefaultFontWhileBuilding& operator=(const DefaultFontWhileBuilding&) = delete;
+
+ private:
+  QFont saved_;
+};
+
 // Gives a widget its own font at a height in pixels (the windows size their
 // large labels in pixels, as their design does).
 void SetPixelFont(QWidget* widget, int pixels);

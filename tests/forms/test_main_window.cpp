@@ -2,7 +2,9 @@
 // The main window: its controls, its idle state for each configuration, the
 // default button under Enter, closing, and refused quiz starts.
 
+#include <QFontDatabase>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,6 +65,7 @@ class TestMainWindow : public QObject {
   void controlsExistWithTheirParents_data();
   void controlsExistWithTheirParents();
   void windowFrame();
+  void fontsOfTheControls();
   void idleState_data();
   void idleState();
   void unknownCodesKeepThePreviousText();
@@ -156,6 +159,32 @@ void TestMainWindow::windowFrame() {
     QCOMPARE(choice->viewport()->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(choice->focusPolicy(), Qt::NoFocus);
   }
+}
+
+// Each control in the window's font or its own, whatever default the
+// application had while the window was built; the default is left as it was.
+void TestMainWindow::fontsOfTheControls() {
+  // The desktop's, as no test changes it: a window built before this test
+  // could have left it changed too.
+  const QFont defaultFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  QCOMPARE(QGuiApplication::font(), defaultFont);
+  TempSettings folder;
+  TFrmMain w(folder.path());
+  QCOMPARE(QGuiApplication::font(), defaultFont);
+  const QFont window = w.font();
+  QCOMPARE(window.family(), InstalledFamily(u"MS Sans Serif"_s));
+  QCOMPARE(window.pointSize(), 8);
+  QCOMPARE(window.stretch(), int(QFont::SemiCondensed));
+  QCOMPARE(window.weight(), defaultFont.weight());
+  QCOMPARE(window.italic(), defaultFont.italic());
+  QCOMPARE(w.EdSaisie->font(), window);
+  QCOMPARE(w.BtnLancer->font(), window);
+  QFont bold = window;
+  bold.setBold(true);
+  QCOMPARE(w.LblSens->font(), bold);
+  QFont big = window;
+  big.setPixelSize(19);
+  QCOMPARE(w.LblInfo->font(), big);
 }
 
 void TestMainWindow::idleState_data() {

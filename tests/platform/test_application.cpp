@@ -47,6 +47,18 @@ class TestApplication : public QObject {
     shownBefore_ = app()->ShownExceptions().size();
   }
 
+  // First, while no window of the run has been painted: the icon is read and
+  // handed to the window system only once a first window has been painted, so
+  // that none of it delays the first frame.
+  void iconComesOnceTheFirstWindowIsPainted() {
+    QVERIFY(QGuiApplication::windowIcon().isNull());
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(!QGuiApplication::windowIcon().isNull());
+    QCOMPARE(window.windowIcon().cacheKey(), QGuiApplication::windowIcon().cacheKey());
+  }
+
   void titleIsTheProgramName() {
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Torakuni"));
     QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Torakuni"));
@@ -55,6 +67,7 @@ class TestApplication : public QObject {
   // Every size a title bar, a task bar or a window switcher takes, up to 128
   // pixels: each window hands them all to the window system when it is made.
   void windowsShowTheProgramIconAtTheWindowSizes() {
+    PaintOneWindow();
     const QList<QSize> sizes = QGuiApplication::windowIcon().availableSizes();
     for (const int side : {16, 22, 24, 32, 48, 64, 128}) {
       QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
@@ -210,6 +223,13 @@ class TestApplication : public QObject {
 
  private:
   static Application* app() { return Application::Instance(); }
+  // Shows a window until it has been painted and the program's icon given.
+  static void PaintOneWindow() {
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(!QGuiApplication::windowIcon().isNull());
+  }
   QStringList newlyShown() const { return app()->ShownExceptions().mid(shownBefore_); }
   qsizetype shownBefore_ = 0;
 };

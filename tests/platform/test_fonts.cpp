@@ -4,6 +4,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QTest>
 
 #include "platform/fonts.h"
@@ -101,6 +102,27 @@ class TestFonts : public QObject {
       QCOMPARE(QFontMetrics(installed).horizontalAdvance(QStringLiteral("Vérifier")),
                QFontMetrics(designed).horizontalAdvance(QStringLiteral("Vérifier")));
     }
+  }
+
+  // The window's font is the default only while the window is built; what it
+  // leaves unset comes from the default, which then comes back as it was.
+  void defaultFontIsTheWindowsOnlyWhileItIsBuilt() {
+    const QFont before = QGuiApplication::font();
+    QFont window(torakuni::InstalledFamily(QStringLiteral("MS Sans Serif")), 8);
+    window.setStretch(QFont::SemiCondensed);
+    {
+      const torakuni::DefaultFontWhileBuilding building(window);
+      const QFont during = QGuiApplication::font();
+      QCOMPARE(during.family(), window.family());
+      QCOMPARE(during.pointSize(), 8);
+      QCOMPARE(during.stretch(), int(QFont::SemiCondensed));
+      QCOMPARE(during.weight(), before.weight());
+      QCOMPARE(during.italic(), before.italic());
+      // What a control lays out before it takes its own font.
+      QCOMPARE(QFontInfo(QFont()).pixelSize(), QFontInfo(window).pixelSize());
+    }
+    QCOMPARE(QGuiApplication::font(), before);
+    QCOMPARE(QGuiApplication::font().resolveMask(), before.resolveMask());
   }
 
   void courierNewIsFixedPitch() {
