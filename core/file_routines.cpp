@@ -168,6 +168,7 @@ std::string SystemErrorText(int error) {
     case EIO: return "erreur d'entrée-sortie";
     case EEXIST: return "un fichier de ce nom existe déjà";
     case EISDIR: return "c'est un répertoire";
+    case ENXIO: return "ce n'est pas un fichier ordinaire";
     default: return "erreur système " + std::to_string(error);
   }
 }
@@ -203,8 +204,17 @@ std::optional<std::string> FollowProtectedLinks(const std::string& path) {
 
 int ReadFileStart(const std::string& path, std::size_t maxBytes, std::string& text) {
   text.clear();
-  const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A link another user put in a shared folder is not followed; a FIFO or a
+  // device is not read, and opening one never waits for a writer.
+  const std::optional<std::string> target = FollowProtectedLinks(path);
+  if (!target) return EACCES;
+  const int handle = ::open(target->c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (handle < 0) return errno;
+  struct stat info {};
+  if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(handle);
+    return S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
+  }
   constexpr std::size_t kChunk = 1 << 16;
   int error = 0;
   while (text.size() < maxBytes) {

@@ -70,7 +70,10 @@ std::string SystemErrorText(int error);
 std::optional<std::string> FollowProtectedLinks(const std::string& path);
 
 // Reads at most maxBytes from the start of a file into text; 0, or the
-// system's error number when the file cannot be opened or read.
+// system's error number when the file cannot be opened or read. Its links are
+// followed under the protected-links rule (EACCES for one that must not be);
+// only a regular file is read, and the opening never blocks (ENXIO for a FIFO,
+// a device or a socket, EISDIR for a folder).
 int ReadFileStart(const std::string& path, std::size_t maxBytes, std::string& text);
 
 }  // namespace torakuni

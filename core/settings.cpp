@@ -383,6 +383,45 @@ bool InstalledInPrefix(const fs::path& folder) {
          fs::exists(folder.parent_path() / kInstalledMenuEntry, error);
 }
 
+// Replaces the file at fullPath (absolute) with text by the settings' rule:
+// links followed under the protected-links rule, only a regular file
+// replaced, a new file made beside it under a unique name (O_EXCL) and renamed
+// over it. path, as given, names it in the write error.
+int ReplaceFile(const fs::path& fullPath, std::string_view text, const std::string& path) {
+  const fs::path target = ResolveLinks(fullPath, path);
+  struct stat old {};
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  if (exists && (!S_ISREG(old.st_mode) || WriteProtected(old, target.string()))) {
+    return kNothingWritten;
+  }
+  RemoveDeadTemporaries(target);
+
+  std::string temporaryPath;
+  int createError = 0;
+  const FileHandle handle = CreateTemporary(target, kNewFileMode, temporaryPath, createError);
+  if (handle == kInvalidHandle) {
+    // No file can be made beside it (a folder closed to us, no free inode, a
+    // name too long): the file itself is written, as a plain save would.
+    if (!exists) return CreateInPlace(target, text, path);
+    WriteInPlace(target, text, path);
+    return kSaved;
+  }
+  if (exists && !KeepOwnerAndMode(handle, old)) {
+    // Replacing it would give another user's file to this one.
+    detail::SaveHooks().close(handle);
+    ::unlink(temporaryPath.c_str());
+    WriteInPlace(target, text, path);
+    return kSaved;
+  }
+  WriteAndClose(handle, text, path, temporaryPath);
+
+  const detail::SettingsSaveHooks& hooks = detail::SaveHooks();
+  if (hooks.beforeRename && !hooks.beforeRename(temporaryPath)) return kNothingWritten;
+  if (::rename(temporaryPath.c_str(), target.c_str()) != 0) FailWrite(path, temporaryPath);
+  SyncFolder(target.parent_path());
+  return kSaved;
+}
+
 }  // namespace
 
 namespace detail {
@@ -472,39 +511,14 @@ int SaveSettings(const std::string& path, const QuizSettings& settings, const Ka
   if (!CreateUserFolderIfMissing(fullPath)) return kNothingWritten;
   if (!SetCurrentDirFromPath(fullPath.string())) return kNothingWritten;
 
-  const fs::path target = ResolveLinks(fullPath, path);
-  struct stat old {};
-  const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (exists && (!S_ISREG(old.st_mode) || WriteProtected(old, target.string()))) {
-    return kNothingWritten;
-  }
-  RemoveDeadTemporaries(target);
-  const std::string text = SettingsFileText(settings, grid);
+  return ReplaceFile(fullPath, SettingsFileText(settings, grid), path);
+}
 
-  std::string temporaryPath;
-  int createError = 0;
-  const FileHandle handle = CreateTemporary(target, kNewFileMode, temporaryPath, createError);
-  if (handle == kInvalidHandle) {
-    // No file can be made beside it (a folder closed to us, no free inode, a
-    // name too long): the file itself is written, as a plain save would.
-    if (!exists) return CreateInPlace(target, text, path);
-    WriteInPlace(target, text, path);
-    return kSaved;
-  }
-  if (exists && !KeepOwnerAndMode(handle, old)) {
-    // Replacing it would give another user's file to this one.
-    detail::SaveHooks().close(handle);
-    ::unlink(temporaryPath.c_str());
-    WriteInPlace(target, text, path);
-    return kSaved;
-  }
-  WriteAndClose(handle, text, path, temporaryPath);
-
-  const detail::SettingsSaveHooks& hooks = detail::SaveHooks();
-  if (hooks.beforeRename && !hooks.beforeRename(temporaryPath)) return kNothingWritten;
-  if (::rename(temporaryPath.c_str(), target.c_str()) != 0) FailWrite(path, temporaryPath);
-  SyncFolder(target.parent_path());
-  return kSaved;
+int SaveFileText(const std::string& path, std::string_view text) {
+  std::error_code error;
+  const fs::path fullPath = fs::absolute(path, error);
+  if (error || fullPath.native().size() >= PATH_MAX) RaiseWriteError(path);
+  return ReplaceFile(fullPath, text, path);
 }
 
 std::optional<std::string> CreateUserFolderFor(const std::string& file) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "core/kana_table.h"
 #include "core/quiz_settings.h"
@@ -58,6 +59,15 @@ class SettingsWriteError : public std::runtime_error {
 // SettingsWriteError and nothing is written. Temporary files left by saves of
 // processes that no longer run are removed.
 int SaveSettings(const std::string& path, const QuizSettings& settings, const KanaGrid& grid);
+
+// Writes text as the whole of another file of ours (the voice option) by the
+// rule SaveSettings follows from its paragraph "The new file is written
+// beside the old one": links, owner and mode, a unique temporary name made
+// with O_EXCL, only a regular file replaced. Shows no box and leaves the
+// current directory as it is. 0 when written; -2 when the file is not a
+// regular one or is write-protected, or the folder refuses a new file; raises
+// SettingsWriteError otherwise.
+int SaveFileText(const std::string& path, std::string_view text);
 
 // Creates the per-user folder that holds `file` (a folder named "torakuni")
 // with its missing parents, private to the user, as the first save does; a

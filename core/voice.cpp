@@ -8,6 +8,7 @@
 #include "core/kana_table.h"
 #include "core/paging.h"
 #include "core/rtf.h"
+#include "core/settings.h"
 
 namespace torakuni {
 namespace {
@@ -140,6 +141,21 @@ std::string VoiceOptionText(bool speak) {
   IniWriter writer;
   writer.WriteInteger("Options", "Prononcer", speak ? 1 : 0);
   return writer.Text();
+}
+
+std::optional<bool> LoadVoiceOption(const std::string& path) {
+  constexpr std::size_t kLongestOptionFile = 4096;
+  std::string text;
+  if (path.empty() || ReadFileStart(path, kLongestOptionFile, text) != 0) return std::nullopt;
+  return ReadVoiceOption(text);
+}
+
+bool SaveVoiceOption(const std::string& path, bool speak) noexcept {
+  try {
+    return !path.empty() && SaveFileText(path, VoiceOptionText(speak)) == 0;
+  } catch (...) {  // SettingsWriteError, or no memory
+    return false;
+  }
 }
 
 }  // namespace torakuni

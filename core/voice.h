@@ -80,4 +80,13 @@ std::optional<bool> ReadVoiceOption(std::string_view text);
 // The file's text for a choice.
 std::string VoiceOptionText(bool speak);
 
+// The choice kept in the file at `path`, read under the settings' rules
+// (ReadFileStart: links, regular file only, never blocking); nothing when
+// there is no such file or it does not say.
+std::optional<bool> LoadVoiceOption(const std::string& path);
+// Keeps the choice in the file at `path`, written as the settings are
+// (SaveFileText); false when it could not be, and the choice then lasts
+// until the program ends.
+bool SaveVoiceOption(const std::string& path, bool speak) noexcept;
+
 }  // namespace torakuni

@@ -10,10 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <mutex>
-#include <sstream>
 
 #include "core/file_routines.h"
 #include "core/voice.h"
@@ -35,7 +32,9 @@ struct State {
   std::string optionPath;
   std::string clipFolder;                 // set by tests
   std::atomic<int> choice{-1};            // -1: not read yet (on); 0 off; 1 on
-  std::unique_ptr<QThreadPool> fileThread;  // reads and writes the option file, in order
+  // Reads and writes the option file, in order. Never deleted: the exit
+  // never waits on it, whatever the file system does.
+  QThreadPool* fileThread = nullptr;
 };
 
 State& Shared() {
@@ -46,7 +45,7 @@ State& Shared() {
 QThreadPool& FileThread() {
   State& state = Shared();
   if (!state.fileThread) {
-    state.fileThread = std::make_unique<QThreadPool>();
+    state.fileThread = new QThreadPool;
     state.fileThread->setMaxThreadCount(1);
   }
   return *state.fileThread;
@@ -61,31 +60,10 @@ std::vector<std::string> ClipFolders() {
 }
 
 void ReadChoice(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return;
-  std::string text(4096, '\0');
-  file.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(file.gcount()));
-  if (const auto speak = ReadVoiceOption(text)) {
+  if (const auto speak = LoadVoiceOption(path)) {
     int unread = -1;  // a choice made meanwhile wins
     Shared().choice.compare_exchange_strong(unread, *speak ? 1 : 0);
   }
-}
-
-// Written beside the file and renamed over it, so that it is whole or absent.
-void WriteChoice(const std::string& path, bool speak) {
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file) return;  // a folder closed to us: the choice lasts until the program ends
-    file << VoiceOptionText(speak);
-    if (!file.flush()) {
-      file.close();
-      std::remove(temporary.c_str());
-      return;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) std::remove(temporary.c_str());
 }
 
 void Say(const std::vector<VoiceCell>& cells) {
@@ -139,7 +117,7 @@ void SetEnabled(bool speak) {
   if (Shared().choice.exchange(speak ? 1 : 0) == (speak ? 1 : 0)) return;
   if (!speak) Voice().Say({});  // silence at once
   const std::string path = Shared().optionPath;
-  if (!path.empty()) FileThread().start([path, speak] { WriteChoice(path, speak); });
+  if (!path.empty()) FileThread().start([path, speak] { SaveVoiceOption(path, speak); });
 }
 
 void SayPage(const TFrmMain& window) { Say(PageVoice(window.Items, window.QuizSettings, window.Position)); }

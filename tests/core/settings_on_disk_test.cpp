@@ -21,12 +21,14 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/file_routines.h"
 #include "core/settings.h"
 #include "core/settings_detail.h"
+#include "core/voice.h"
 #include "other_user.h"
 #include "save_faults.h"
 #include "temp_folder.h"
@@ -619,6 +621,82 @@ TEST_F(SettingsOnDisk, PerUserFolderThatCannotBeCreatedSaysWhy) {
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].second, "Impossible de créer le répertoire " + disk +
                                   "/.config : système de fichiers en lecture seule !");
+}
+
+// ---- the voice option, a file of ours beside the settings ----------------------
+
+// The option file "Prononcer les kanas" follows the settings' rules: no fixed
+// temporary name another user could plant a link or a file at, another user's
+// link in a shared folder never followed, and only a regular file read or
+// replaced, never waiting on a FIFO.
+TEST_F(SettingsOnDisk, TheVoiceOptionFileFollowsTheSettingsRules) {
+  SKIP_UNLESS_ROOT("files planted by another user");
+  ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
+  const std::string closed = Path("closed");  // root's, closed to the other user
+  ASSERT_EQ(::mkdir(closed.c_str(), 0700), 0);
+  struct Case {
+    const char* name;
+    // What the other user plants in the shared folder before the learner (root) runs.
+    std::function<bool(const std::string& shared, const std::string& victim)> plant;
+    bool written;  // the choice is kept in a regular file of root's
+  };
+  const auto symlinkAt = [](const std::string& name) {
+    return [name](const std::string& shared, const std::string& victim) {
+      return ::symlink(victim.c_str(), (shared + "/" + name).c_str()) == 0;
+    };
+  };
+  const Case cases[] = {
+      {"a link at the old fixed temporary name", symlinkAt("torakuni.options.tmp"), true},
+      {"a plain file at the old fixed temporary name",
+       [](const std::string& shared, const std::string&) {
+         const int fd = ::open((shared + "/torakuni.options.tmp").c_str(),
+                               O_CREAT | O_WRONLY | O_EXCL, 0666);
+         return fd >= 0 && ::fchmod(fd, 0666) == 0 && ::close(fd) == 0;
+       },
+       true},
+      {"a link at the file's own name", symlinkAt("torakuni.options"), false},
+      {"a FIFO at the file's own name",
+       [](const std::string& shared, const std::string&) {
+         return ::mkfifo((shared + "/torakuni.options").c_str(), 0666) == 0;
+       },
+       false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string shared = Path("shared" + std::to_string(n));
+    const std::string victim = closed + "/victim" + std::to_string(n++);
+    WriteFile(victim, "[Options]\nPrononcer=1\n");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(RunInChild(kOtherUser, kOtherGroup, [&](int) { return c.plant(shared, victim) ? 0 : 1; })
+                  .status,
+              0);
+    const std::string options = shared + "/torakuni.options";
+    // In a child, so that a read or a write that waits for ever fails here
+    // instead of holding up the run.
+    const ChildResult run = RunInChild(::geteuid(), ::getegid(), [&](int out) {
+      ::alarm(20);
+      const std::optional<bool> before = LoadVoiceOption(options);
+      Say(out, before ? (*before ? "1" : "0") : "-");
+      Say(out, SaveVoiceOption(options, false) ? "w" : "n");
+      return 0;
+    });
+    ASSERT_EQ(run.status, 0) << "the option file made the program wait";
+    EXPECT_EQ(run.text, c.written ? "-w" : "-n") << "another user's file or link was read or written";
+    EXPECT_EQ(ReadFile(victim), "[Options]\nPrononcer=1\n") << "root's own file was written";
+    struct stat info {};
+    ASSERT_EQ(::lstat(options.c_str(), &info), 0);
+    if (c.written) {
+      EXPECT_TRUE(S_ISREG(info.st_mode));
+      EXPECT_EQ(info.st_uid, 0u) << "the option file belongs to the user who planted it";
+      EXPECT_EQ(ReadFile(options), VoiceOptionText(false));
+      EXPECT_EQ(LoadVoiceOption(options), std::optional<bool>(false));
+    } else {
+      EXPECT_FALSE(S_ISREG(info.st_mode)) << "the planted file was replaced";
+    }
+    EXPECT_TRUE(Temporaries(shared).size() <= 1u);  // at most the planted one
+  }
 }
 
 }  // namespace
