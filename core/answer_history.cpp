@@ -44,6 +44,10 @@ LocalDayNumber LocalDay(std::int64_t timeUtc) {
       DaysFromCivil(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday));
 }
 
+std::int64_t CountedTime(std::int64_t timeUtc, std::int64_t nowUtc) {
+  return std::clamp(timeUtc, std::int64_t{0}, std::max(nowUtc, std::int64_t{0}));
+}
+
 HistoryGrid FoldAnswers(const std::vector<RecordedAnswer>& answers, HistoryGrid earlier) {
   HistoryGrid grid = std::move(earlier);
   for (const RecordedAnswer& answer : answers) {

@@ -87,6 +87,12 @@ using HistoryGrid = std::array<std::array<KanaHistory, kCols>, kRows>;
 // (core/record_fold.h). Answers naming a cell outside the grid are ignored.
 HistoryGrid FoldAnswers(const std::vector<RecordedAnswer>& answers, HistoryGrid earlier = {});
 
+// The time an answer counts as given, read at nowUtc: one stamped in the
+// future (a clock set wrong when it was given, or a file from a machine ahead
+// of this one) counts as given now, one stamped before 1970 as given then, so
+// that no review waits years for it and no date shown is out of range.
+std::int64_t CountedTime(std::int64_t timeUtc, std::int64_t nowUtc);
+
 // Share of right answers among the latest kTintWindow, from 0 to 1;
 // nothing when the kana was never answered.
 std::optional<double> RecentAccuracy(const KanaHistory& history);

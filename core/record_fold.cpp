@@ -37,8 +37,14 @@ void AddToHistory(KanaHistory& history, const RecordedAnswer& answer, LocalDayNu
   history.lastTimeUtc = std::max(history.lastTimeUtc, answer.timeUtc);
   history.recent.insert(history.recent.begin(), answer.right);
   if (history.recent.size() > kTintWindow) history.recent.resize(kTintWindow);
-  if (history.days.empty() || history.days.back().day < day)
-    history.days.push_back(DayAnswer{day, answer.right});
+  // No answer is ignored for its date: one dated before the latest day seen
+  // (a clock set back) takes its place among the days, as that day's first
+  // answer when the day had none.
+  const auto place = std::lower_bound(
+      history.days.begin(), history.days.end(), day,
+      [](const DayAnswer& known, LocalDayNumber wanted) { return known.day < wanted; });
+  if (place == history.days.end() || place->day != day)
+    history.days.insert(place, DayAnswer{day, answer.right});
   if (answer.right) return;
   const auto given = CellOfRoumaji(answer.given);
   const GridCell asked{answer.row, answer.col};
@@ -78,6 +84,11 @@ void FoldAnswer(RecordFold& fold, const RecordedAnswer& answer) {
     std::int64_t& last = fold.quizLastAnswer[answer.quiz];
     last = last == 0 ? answer.timeUtc : std::max(last, answer.timeUtc);
   }
+}
+
+void FoldRecordedAnswer(RecordFold& fold, RecordedAnswer answer, std::int64_t nowUtc) {
+  answer.timeUtc = CountedTime(answer.timeUtc, nowUtc);
+  FoldAnswer(fold, answer);
 }
 
 RecordFold Fold(RecordFold fold, const std::vector<RecordedAnswer>& answers) {

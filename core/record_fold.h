@@ -52,6 +52,11 @@ struct RecordFold {
 // cell of the grid changes nothing.
 void FoldAnswer(RecordFold& fold, const RecordedAnswer& answer);
 
+// Folds one more answer read from the record at nowUtc, at the time it
+// counts as given (CountedTime: one stamped in the future counts as given
+// now, when it is first folded).
+void FoldRecordedAnswer(RecordFold& fold, RecordedAnswer answer, std::int64_t nowUtc);
+
 // The state after `answers`, in the order given (state in, state out).
 RecordFold Fold(RecordFold fold, const std::vector<RecordedAnswer>& answers);
 

@@ -134,17 +134,19 @@ void ProgressWindow::Load(std::future<ProgressRecord> reading, std::int64_t nowU
   QThread* reader = QThread::create([outcome, reading = std::move(reading), nowUtc]() mutable {
     try {
       outcome->progress = ComputeProgress(reading.get(), nowUtc);
-    } catch (const std::exception& error) {
-      outcome->failure = error.what();
+    } catch (const RecordError& error) {
+      outcome->failure = error.Text();
+    } catch (const std::exception&) {
+      outcome->failure = RecordFaultText(RecordFault::kOther);
     }
   });
   connect(reader, &QThread::finished, this, [this, outcome] {
     if (outcome->progress) {
       ShowProgress(*outcome->progress);
     } else {
-      ShowFailure(QStringLiteral("L'historique des réponses n'a pas pu être lu (") +
+      ShowFailure(QStringLiteral("L'historique des réponses n'a pas pu être lu : ") +
                   QString::fromStdString(outcome->failure) +
-                  QStringLiteral("). Réessayez plus tard."));
+                  QStringLiteral(". Réessayez plus tard."));
     }
   });
   connect(reader, &QThread::finished, reader, &QObject::deleteLater);

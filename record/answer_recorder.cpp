@@ -2,6 +2,7 @@
 #include "record/answer_recorder.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -40,40 +41,11 @@ bool SameAnswersGiven(const std::vector<RecordedAnswer>& a, const std::vector<Re
   return true;
 }
 
-std::string Reason(RecordFault fault) {
-  switch (fault) {
-    case RecordFault::kMissingFolder:
-      return "son dossier n'existe pas";
-    case RecordFault::kNoSpace:
-      return "le disque est plein ou n'a plus d'inode libre";
-    case RecordFault::kPermission:
-      return "le fichier ou son dossier est protégé en écriture (permission refusée)";
-    case RecordFault::kReadOnly:
-      return "le système de fichiers est en lecture seule";
-    case RecordFault::kNotRegular:
-      return "ce n'est pas un fichier ordinaire (répertoire, périphérique, tube ou socket) : "
-             "il n'est pas utilisé";
-    case RecordFault::kForeign:
-      return "ce fichier n'est pas un historique de Torakuni : il n'est pas modifié";
-    case RecordFault::kLinkRefused:
-      return "c'est un lien symbolique posé par un autre utilisateur dans un dossier partagé : "
-             "il n'est pas suivi";
-    case RecordFault::kLocked:
-      return "un autre programme le garde verrouillé";
-    case RecordFault::kDamaged:
-      return "le fichier est endommagé";
-    case RecordFault::kReplaced:
-    case RecordFault::kAbsent:
-    case RecordFault::kOther:
-      break;
-  }
-  return "erreur de lecture ou d'écriture";
-}
-
 // Faults that last: the file is not taken again in this run.
 bool ForTheRun(RecordFault fault) {
   return fault == RecordFault::kNotRegular || fault == RecordFault::kForeign ||
-         fault == RecordFault::kLinkRefused;
+         fault == RecordFault::kLinkRefused || fault == RecordFault::kNotOwned ||
+         fault == RecordFault::kNewer;
 }
 
 constexpr const char* kNoPlaceNotice =
@@ -141,6 +113,10 @@ struct AnswerRecorder::Shared {
   std::uint64_t storeNumber = 0;  // stores opened so far
   RecordStore::RunQuizzes written;  // this run's quizzes as handed to the file
   bool folderTried = false;
+  // An older record that could not be brought up to date for lack of space:
+  // the free space left then, and when it is tried again whatever it is.
+  std::optional<std::uint64_t> stalledFree;
+  Clock::time_point stalledUntil{};
 
   void Note(const std::string& text) {
     {
@@ -153,9 +129,16 @@ struct AnswerRecorder::Shared {
     if (onNotice) onNotice();
   }
 
-  void NoteFault(RecordFault fault) {
+  void NoteFault(const RecordError& error) {
+    const RecordFault fault = error.fault();
+    if (fault == RecordFault::kNewer) {
+      Note("L'historique des réponses " + ReadablePath(path) +
+           " a été écrit par une version plus récente de Torakuni : il est montré tel qu'il est, "
+           "sans que rien n'y soit écrit." + kKeptForTheRun);
+      return;
+    }
     Note("L'historique des réponses " + ReadablePath(path) + " n'est pas disponible : " +
-         Reason(fault) + "." + (ForTheRun(fault) ? kKeptForTheRun : kKeptInMemory));
+         error.Text() + "." + (ForTheRun(fault) ? kKeptForTheRun : kKeptInMemory));
   }
 
   // Drops the oldest answers beyond kMaxPending; the quizzes' starts and
@@ -193,7 +176,23 @@ namespace {
 
 using Shared = AnswerRecorder::Shared;
 
-// Opens the record (with kExisting: only when it is there).
+// Room for new data on the disk that holds the record's folder.
+std::uint64_t FreeBytes(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  struct statvfs volume {};
+  if (::statvfs(folder.c_str(), &volume) != 0) return 0;
+  return static_cast<std::uint64_t>(volume.f_bavail) * volume.f_frsize;
+}
+
+// Space the disk must have gained before a failed upgrade is tried again early.
+constexpr std::uint64_t kSpaceMargin = std::uint64_t{1} << 20;
+
+// Opens the record (with kExisting: only when it is there). An older record
+// whose upgrade failed for lack of space is tried again only once the disk
+// has more room, or after kUpgradeRetryDelay: each try writes the whole file
+// again.
 void OpenStore(Shared& shared, RecordStore::Opening opening) {
   if (shared.store) return;
   if (opening == RecordStore::Opening::kCreate && !shared.folderTried) {
@@ -204,15 +203,30 @@ void OpenStore(Shared& shared, RecordStore::Opening opening) {
                   " n'est pas disponible : " + *problem + kKeptForTheRun);
     }
   }
-  shared.store = std::make_unique<RecordStore>(shared.path, opening);
-  ++shared.storeNumber;
+  if (shared.stalledFree && Clock::now() < shared.stalledUntil &&
+      FreeBytes(shared.path) <= *shared.stalledFree + kSpaceMargin) {
+    // Bringing the file up to date again would fill the disk again.
+    throw RecordError(RecordFault::kNoSpace, ENOSPC, "waiting for space", shared.path, true);
+  }
+  try {
+    shared.store = std::make_unique<RecordStore>(shared.path, opening);
+    ++shared.storeNumber;
+    shared.stalledFree.reset();
+  } catch (const RecordError& error) {
+    if (!error.Upgrading() || error.fault() != RecordFault::kNoSpace) throw;
+    // Measured once SQLite has let go of what the attempt wrote.
+    shared.stalledFree = FreeBytes(shared.path);
+    shared.stalledUntil = Clock::now() + AnswerRecorder::kUpgradeRetryDelay;
+    throw;
+  }
 }
 
 // Faults that keep a file from being written (or, for an older one, from
 // being brought up to date) but may leave it readable.
 bool ReadableAsItIs(RecordFault fault) {
   return fault == RecordFault::kNoSpace || fault == RecordFault::kPermission ||
-         fault == RecordFault::kReadOnly || fault == RecordFault::kLocked;
+         fault == RecordFault::kReadOnly || fault == RecordFault::kLocked ||
+         fault == RecordFault::kNewer;
 }
 
 // The histories read from the file as it is, through a connection that
@@ -290,7 +304,8 @@ bool WriteOldest(Shared& shared) {
   }
   const std::lock_guard lock(shared.mutex);
   if (rows) {
-    for (const RecordedAnswer& answer : rows->answers) FoldAnswer(shared.base, answer);
+    for (const RecordedAnswer& answer : rows->answers)
+      FoldRecordedAnswer(shared.base, answer, NowUtc());
     shared.base.lastRow = rows->lastRow;
     shared.baseStore = shared.storeNumber;
   } else if (reread) {
@@ -321,7 +336,8 @@ void Refresh(Shared& shared) {
   if (shared.BaseCarriesOn()) {
     RecordStore::Rows rows = shared.store->AnswersAfter(shared.base.lastRow);
     const std::lock_guard lock(shared.mutex);
-    for (const RecordedAnswer& answer : rows.answers) FoldAnswer(shared.base, answer);
+    for (const RecordedAnswer& answer : rows.answers)
+      FoldRecordedAnswer(shared.base, answer, NowUtc());
     shared.base.lastRow = rows.lastRow;
     return;
   }
@@ -381,7 +397,7 @@ bool Pass(Shared& shared) {
           PutDamagedAside(shared);
           continue;
         } catch (const RecordError& moveError) {
-          shared.NoteFault(moveError.fault());
+          shared.NoteFault(moveError);
           return false;
         }
       }
@@ -391,7 +407,7 @@ bool Pass(Shared& shared) {
         shared.refused = true;
         shared.loaded = true;
       }
-      shared.NoteFault(fault);
+      shared.NoteFault(error);
       return false;
     } catch (const std::exception&) {
       shared.store.reset();

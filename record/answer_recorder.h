@@ -38,6 +38,9 @@ class AnswerRecorder {
   static constexpr std::chrono::milliseconds kExitBound{2000};
   // How long the writer waits before trying a file again after a fault.
   static constexpr std::chrono::milliseconds kRetryDelay{2000};
+  // An older record that could not be brought up to date for lack of space
+  // is tried again as soon as its disk has gained room, else after this long.
+  static constexpr std::chrono::minutes kUpgradeRetryDelay{10};
 
   // The record at `path`; its histories are read by the writer at once, and
   // the file is created with the first answer. An empty path (no known

@@ -9,6 +9,7 @@
 #include <functional>
 #include <utility>
 
+#include "record/answer_recorder.h"  // NowUtc
 #include "record/record_store.h"
 #include "record/statement.h"
 
@@ -61,9 +62,14 @@ CREATE TABLE answer_slots (
   answers INTEGER NOT NULL,
   correct INTEGER NOT NULL
 );
+-- Summed row by row rather than grouped: a grouping sorts every answer
+-- through a temporary file, which may lie on another, smaller disk.
 INSERT INTO answer_slots
-  SELECT answered_at / 900 - (answered_at < 0 AND answered_at % 900 != 0), count(*), sum(correct)
-  FROM answers GROUP BY 1;
+  SELECT answered_at / 900 - (answered_at < 0 AND answered_at % 900 != 0), 1, correct
+  FROM answers WHERE true
+  ON CONFLICT (slot) DO UPDATE SET
+    answers = answers + 1,
+    correct = correct + excluded.correct;
 CREATE TRIGGER answers_slots AFTER INSERT ON answers BEGIN
   INSERT INTO answer_slots
   VALUES (NEW.answered_at / 900 - (NEW.answered_at < 0 AND NEW.answered_at % 900 != 0), 1,
@@ -116,8 +122,9 @@ void RecordStore::EachAnswerAfter(
 }
 
 RecordFold RecordStore::FoldFrom(RecordFold fold) {
-  EachAnswerAfter(fold.lastRow, [&fold](const RecordedAnswer& answer, std::int64_t id) {
-    FoldAnswer(fold, answer);
+  const std::int64_t now = NowUtc();
+  EachAnswerAfter(fold.lastRow, [&fold, now](const RecordedAnswer& answer, std::int64_t id) {
+    FoldRecordedAnswer(fold, answer, now);
     fold.lastRow = id;
   });
   return fold;

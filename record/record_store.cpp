@@ -13,18 +13,25 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <iterator>
 #include <thread>
 #include <utility>
 
 #include "core/file_routines.h"
+#include "record/answer_recorder.h"  // NowUtc
 #include "record/statement.h"
 
 namespace torakuni {
 
 namespace {
 
-constexpr mode_t kNewFileMode = 0644;
+// The learner's history is theirs alone; SQLite gives its journals the
+// record's mode.
+constexpr mode_t kNewFileMode = 0600;
+
+// The files SQLite keeps beside a record, and may play into it.
+constexpr const char* kJournalSuffixes[] = {"-wal", "-shm", "-journal"};
 
 // The schema objects of a Torakuni record: a database holding anything else
 // is another program's.
@@ -90,8 +97,9 @@ RecordFault FaultOf(int code, int systemError) {
   }
 }
 
-[[noreturn]] void Refuse(RecordFault fault, int error, const std::string& what) {
-  throw RecordError(fault, error, what);
+[[noreturn]] void Refuse(RecordFault fault, int error, const std::string& what,
+                         const std::string& file = {}) {
+  throw RecordError(fault, error, what, file);
 }
 
 bool Exists(const std::string& path) {
@@ -123,6 +131,69 @@ std::string Stamp(std::int64_t timeUtc) {
   char text[32];
   std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
   return text;
+}
+
+// A sticky folder that anyone may write to, such as /tmp.
+bool SharedFolder(const struct stat& folder) {
+  return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+}
+
+// In such a folder, only a regular file of the user or of the folder's owner
+// is used; another one is refused, naming it.
+void RefuseUntrusted(const std::string& file, const struct stat& folder) {
+  struct stat info {};
+  if (::lstat(file.c_str(), &info) != 0) return;
+  if (!S_ISREG(info.st_mode) || (info.st_uid != ::geteuid() && info.st_uid != folder.st_uid))
+    Refuse(RecordFault::kNotOwned, EPERM, "another user's file", file);
+}
+
+// The write-ahead journals of a record about to be written in a shared
+// folder, made here, empty and private, so that no other user can put one at
+// their names before SQLite opens them (one already there must be trusted).
+void MakeJournals(const std::string& path, const struct stat& folder) {
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::string file = path + suffix;
+    const int made =
+        ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
+    if (made >= 0) {
+      ::close(made);
+      continue;
+    }
+    if (errno != EEXIST) Refuse(FaultOfErrno(errno), errno, "journal", path);
+    RefuseUntrusted(file, folder);
+  }
+}
+
+// Whether the database at `path` is in WAL mode with no journal beside it:
+// then no program has it open, the file holds all of it, and it is read as
+// an immutable file, so that no journal is made beside it just to read it.
+bool QuietWalDatabase(const std::string& path) {
+  const int handle = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (handle < 0) return false;
+  unsigned char header[20] = {};
+  const bool read = ::pread(handle, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
+  ::close(handle);
+  static constexpr char kMagic[] = "SQLite format 3";
+  const bool wal = read && std::equal(std::begin(kMagic), std::end(kMagic), header) &&
+                   header[18] == 2 && header[19] == 2;
+  return wal && !Exists(path + "-wal") && !Exists(path + "-journal");
+}
+
+// A path as an SQLite URI ("file:///...").
+std::string UriOf(const std::string& path) {
+  std::error_code error;
+  const std::string absolute = std::filesystem::absolute(path, error).string();
+  std::string uri = "file://";
+  for (const char c : error ? path : absolute) {
+    if (c == '%' || c == '?' || c == '#') {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned>(c));
+      uri += escaped;
+    } else {
+      uri += c;
+    }
+  }
+  return uri;
 }
 
 // Holds a flock on a folder for as long as it lives. Every writer holds it
@@ -189,7 +260,62 @@ bool DamageConfirmed(const std::string& path) {
   return damaged;
 }
 
+// Where the file system that holds `path` is mounted: its folder's highest
+// parent on the same device.
+std::string MountPointOf(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path folder = fs::absolute(FolderOf(path), error);
+  struct stat info {};
+  if (error || ::stat(folder.c_str(), &info) != 0) return FolderOf(path);
+  while (folder.has_relative_path()) {
+    struct stat up {};
+    if (::stat(folder.parent_path().c_str(), &up) != 0 || up.st_dev != info.st_dev) break;
+    folder = folder.parent_path();
+  }
+  return folder.string();
+}
+
 }  // namespace
+
+std::string RecordFaultText(RecordFault fault, const std::string& file) {
+  switch (fault) {
+    case RecordFault::kMissingFolder:
+      return "son dossier n'existe pas";
+    case RecordFault::kNoSpace:
+      if (file.empty()) return "le disque est plein ou n'a plus d'inode libre";
+      return "le disque monté sur " + ReadablePath(MountPointOf(file)) +
+             " est plein ou n'a plus d'inode libre";
+    case RecordFault::kPermission:
+      return "le fichier ou son dossier est protégé en écriture (permission refusée)";
+    case RecordFault::kReadOnly:
+      return "le système de fichiers est en lecture seule";
+    case RecordFault::kNotRegular:
+      return "ce n'est pas un fichier ordinaire (répertoire, périphérique, tube ou socket) : "
+             "il n'est pas utilisé";
+    case RecordFault::kForeign:
+      return "ce fichier n'est pas un historique de Torakuni : il n'est pas modifié";
+    case RecordFault::kLinkRefused:
+      return "c'est un lien symbolique posé par un autre utilisateur dans un dossier partagé : "
+             "il n'est pas suivi";
+    case RecordFault::kLocked:
+      return "un autre programme le garde verrouillé";
+    case RecordFault::kDamaged:
+      return "le fichier est endommagé";
+    case RecordFault::kNotOwned:
+      return "le fichier " + ReadablePath(file) +
+             " appartient à un autre utilisateur, dans un dossier où chacun peut écrire : "
+             "l'historique n'est pas utilisé";
+    case RecordFault::kNewer:
+      return "il a été écrit par une version plus récente de Torakuni : il est lu tel qu'il est, "
+             "sans que rien n'y soit écrit";
+    case RecordFault::kReplaced:
+    case RecordFault::kAbsent:
+    case RecordFault::kOther:
+      break;
+  }
+  return "erreur de lecture ou d'écriture";
+}
 
 std::optional<FileIdentity> IdentityAt(const std::string& path) {
   struct stat info {};
@@ -237,6 +363,11 @@ void RecordStore::Open(Opening opening) {
   if (existed && !S_ISREG(before.st_mode))
     Refuse(S_ISLNK(before.st_mode) ? RecordFault::kLinkRefused : RecordFault::kNotRegular, 0,
            "not a regular file");
+  const bool shared = SharedFolder(folder);
+  if (shared) {
+    RefuseUntrusted(path_, folder);
+    for (const char* suffix : kJournalSuffixes) RefuseUntrusted(path_ + suffix, folder);
+  }
   if (!existed) {
     // Made here rather than by SQLite: a regular file or nothing (O_EXCL,
     // O_NOFOLLOW), and the system's own reason when it cannot be made.
@@ -244,30 +375,35 @@ void RecordStore::Open(Opening opening) {
         ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
     if (made < 0 && errno != EEXIST) {
       const RecordFault why = FaultOfErrno(errno);
-      Refuse(why == RecordFault::kOther ? RecordFault::kOther : why, errno, "create");
+      Refuse(why, errno, "create", path_);
     }
     if (made >= 0) ::close(made);
     if (::lstat(path_.c_str(), &before) != 0 || !S_ISREG(before.st_mode))
       Refuse(RecordFault::kNotRegular, 0, "not a regular file");
+    if (shared) RefuseUntrusted(path_, folder);  // another user's, made meanwhile
   }
   folder_ = OpenFolder(path_);
 
-  // NOFOLLOW: a link put at the name since the check is refused, not followed.
-  const int flags = (opening == Opening::kRead ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
-                    SQLITE_OPEN_NOFOLLOW;
-  const int opened = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
-  if (opened != SQLITE_OK) Fail(opened, "open");
-  sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  // The file now at the name is the regular file that was checked or made.
-  struct stat after {};
-  if (::lstat(path_.c_str(), &after) != 0 || !S_ISREG(after.st_mode) ||
-      after.st_dev != before.st_dev || after.st_ino != before.st_ino)
-    Refuse(RecordFault::kNotRegular, 0, "the file changed while it was opened");
-  identity_ = FileIdentity{after.st_dev, after.st_ino};
-
-  RefuseForeign();
-  if (opening == Opening::kRead) return;  // read as it is: nothing written
+  if (existed) {
+    // What the file is, seen first through a connection that changes and
+    // makes nothing: another program's database, or a newer Torakuni's, is
+    // refused without a journal made beside it.
+    const bool quiet = Connect(path_, SQLITE_OPEN_READONLY, before);
+    const bool newer = RefuseForeign(opening);
+    // Read as it is, nothing written. This version's record is read under
+    // SQLite's locks, as another program may write it meanwhile; a newer
+    // Torakuni's only as the file holds it, with nothing made beside it.
+    if (opening == Opening::kRead && (!quiet || newer)) return;
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    if (opening == Opening::kRead) {
+      Connect(path_, SQLITE_OPEN_READONLY, before, false);
+      return;
+    }
+  }
+  if (shared) MakeJournals(path_, folder);
+  Connect(path_, SQLITE_OPEN_READWRITE, before);
+  RefuseForeign(opening);
   {
     // The write-ahead journal lets readers and one writer work at once, and
     // a program killed at any moment leaves the last committed state.
@@ -281,20 +417,54 @@ void RecordStore::Open(Opening opening) {
              SQLITE_READONLY, "journal: not WAL");
   }
   Execute("PRAGMA synchronous = NORMAL");
+  // What SQLite keeps aside while a statement runs (the pages it may have to
+  // put back, a few per marking, at most the quarter-hour sums while the file
+  // is brought up to date) stays in memory, not in a temporary folder that
+  // may lie on another disk.
+  Execute("PRAGMA temp_store = MEMORY");
   CreateTables();
   insert_ = Prepare(kInsertAnswer);
   ChangedElsewhere();  // the first reading of the version
 }
 
+bool RecordStore::Connect(const std::string& path, int access, const struct stat& checked,
+                          bool quietAsItIs) {
+  // NOFOLLOW: a link put at the name since the check is refused, not followed.
+  int flags = access | SQLITE_OPEN_NOFOLLOW;
+  std::string name = path;
+  const bool quiet = quietAsItIs && access == SQLITE_OPEN_READONLY && QuietWalDatabase(path);
+  if (quiet) {
+    name = UriOf(path) + "?immutable=1";
+    flags |= SQLITE_OPEN_URI;
+  }
+  const int opened = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
+  if (opened != SQLITE_OK) Fail(opened, "open");
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  // The file now at the name is the regular file that was checked or made.
+  struct stat after {};
+  if (::lstat(path.c_str(), &after) != 0 || !S_ISREG(after.st_mode) ||
+      after.st_dev != checked.st_dev || after.st_ino != checked.st_ino)
+    Refuse(RecordFault::kNotRegular, 0, "the file changed while it was opened");
+  identity_ = FileIdentity{after.st_dev, after.st_ino};
+  return quiet;
+}
+
 // A file with tables of its own, or with ours but not written by this
 // program (no schema version), is another program's: it is left as it is.
-void RecordStore::RefuseForeign() {
+// True for a newer Torakuni's record (read only).
+bool RecordStore::RefuseForeign(Opening opening) {
   int version = 0;
   {
     Statement read{Prepare("PRAGMA user_version")};
     const int step = sqlite3_step(read.handle);
     if (step != SQLITE_ROW) Fail(step, "version");
     version = sqlite3_column_int(read.handle, 0);
+  }
+  if (version > kSchemaVersion) {
+    // A newer Torakuni's: read for what this version knows of it, never written.
+    if (opening != Opening::kRead) Refuse(RecordFault::kNewer, 0, "newer version");
+    return true;
   }
   Statement objects{Prepare("SELECT name FROM sqlite_master")};
   bool any = false;
@@ -308,8 +478,8 @@ void RecordStore::RefuseForeign() {
     if (!own) Refuse(RecordFault::kForeign, 0, "foreign table");
   }
   if (step != SQLITE_DONE) Fail(step, "schema");
-  if ((any && version == 0) || version > kSchemaVersion || version < 0)
-    Refuse(RecordFault::kForeign, 0, "foreign version");
+  if ((any && version == 0) || version < 0) Refuse(RecordFault::kForeign, 0, "foreign version");
+  return false;
 }
 
 void RecordStore::Abandon() {
@@ -343,7 +513,7 @@ void RecordStore::Fail(int code, const char* doing) const {
       fault = RecordFault::kOther;  // its folder was there when it was opened
     }
   }
-  throw RecordError(fault, extended, std::string(doing) + ": " + message);
+  throw RecordError(fault, extended, std::string(doing) + ": " + message, path_);
 }
 
 void RecordStore::Execute(const char* sql) {
@@ -380,6 +550,9 @@ void RecordStore::CreateTables() {
     UpgradeAnswers(version);
     Execute(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
     Execute("COMMIT");
+  } catch (const RecordError& error) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw RecordError(error.fault(), error.code(), error.what(), error.file(), true);
   } catch (...) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;

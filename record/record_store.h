@@ -9,10 +9,19 @@
 // links rule (FollowProtectedLinks), and SQLite is handed the path they lead
 // to with SQLITE_OPEN_NOFOLLOW, so that a link put there after the check is
 // refused rather than followed. Only a regular file (or a missing one, then
-// created) is opened, and the file found at the name after the opening must be
+// created, private to the user: mode 0600, which SQLite gives its journals
+// too) is opened, and the file found at the name after the opening must be
 // the one checked before it. A database whose tables are not a Torakuni
-// record's is never written to.
+// record's, or that a newer Torakuni wrote, is never written to.
+//
+// In a sticky folder that anyone may write to (such as /tmp), the record and
+// its journals (-wal, -shm, -journal) are used only when they belong to the
+// user or to the folder's owner (kNotOwned otherwise): another user's journal
+// left beside the record would be played into it. The journals of a record
+// opened for writing there are made by this program before SQLite opens it,
+// so that no other user can put one at their names meanwhile.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -21,6 +30,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/answer_history.h"
@@ -46,19 +56,39 @@ enum class RecordFault {
   kDamaged,        // not a database, or a damaged one
   kReplaced,       // the file at the name is no longer the one opened
   kAbsent,         // no file yet (only when asked not to create one)
+  kNotOwned,       // in a shared folder, the record or a journal of another user
+  kNewer,          // a record written by a newer Torakuni: read, never written
   kOther,
 };
 
+// What a fault means, in the words of the learner's notices ("le disque est
+// plein ou n'a plus d'inode libre"); `file` is the file it concerns, named by
+// the faults that say which (a journal of another user).
+std::string RecordFaultText(RecordFault fault, const std::string& file = {});
+
 class RecordError : public std::runtime_error {
  public:
-  RecordError(RecordFault fault, int code, const std::string& what)
-      : std::runtime_error(what), fault_(fault), code_(code) {}
+  RecordError(RecordFault fault, int code, const std::string& what, std::string file = {},
+              bool upgrading = false)
+      : std::runtime_error(what),
+        fault_(fault),
+        code_(code),
+        file_(std::move(file)),
+        upgrading_(upgrading) {}
   RecordFault fault() const { return fault_; }
   int code() const { return code_; }  // SQLite's extended result code, or errno
+  // The file it concerns, when known: the record, or the journal refused.
+  const std::string& file() const { return file_; }
+  // What it means, in the learner's words (RecordFaultText).
+  std::string Text() const { return RecordFaultText(fault_, file_); }
+  // Raised while an older record was being brought up to date.
+  bool Upgrading() const { return upgrading_; }
 
  private:
   RecordFault fault_;
   int code_;
+  std::string file_;
+  bool upgrading_;
 };
 
 // Which file a name designates: its device and inode.
@@ -89,8 +119,9 @@ class RecordStore {
 
   // Opens the record, creating the file and its tables when missing (with
   // kExisting a missing file is the fault kAbsent); with kRead, opens an
-  // existing one as it is, read-only, creating and changing nothing; throws
-  // RecordError.
+  // existing one as it is, read-only, creating and changing nothing, not even
+  // a journal beside it (one a newer Torakuni wrote too: what this version
+  // knows of it is read); throws RecordError.
   explicit RecordStore(const std::string& path, Opening opening = Opening::kCreate);
   ~RecordStore();
   RecordStore(const RecordStore&) = delete;
@@ -159,7 +190,11 @@ class RecordStore {
 
  private:
   void Open(Opening opening);
-  void RefuseForeign();
+  // Opens the connection; true when a quiet WAL file was opened as it is
+  // (immutable), which `quietAsItIs` allows.
+  bool Connect(const std::string& path, int access, const struct stat& checked,
+               bool quietAsItIs = true);
+  bool RefuseForeign(Opening opening);
   void Execute(const char* sql);
   [[noreturn]] void Fail(int code, const char* doing) const;
   sqlite3_stmt* Prepare(const char* sql);

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "core/answer_history.h"
+#include "core/memory_model.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
 
 #include <optional>
 #include <string>
@@ -97,6 +101,59 @@ TEST(AnswerHistory, FoldingLaterAnswersOntoEarlierOnesIsFoldingThemAll) {
   all.insert(all.end(), later.begin(), later.end());
   EXPECT_EQ(FoldAnswers(later, FoldAnswers(earlier)), FoldAnswers(all));
   EXPECT_EQ(FoldAnswers({}, FoldAnswers(earlier)), FoldAnswers(earlier));
+}
+
+// A clock set wrong: no answer is ignored for its date. One stamped two years
+// ahead counts as given now, one before 1970 as given then; one dated before
+// the latest day seen (the clock set back) takes its place among the days.
+TEST(AnswerHistory, NoAnswerIsIgnoredForItsDate) {
+  constexpr std::int64_t kDay = 86400;
+  constexpr std::int64_t kNow = 1'765'972'800;  // 17/12/2025 12:00 UTC
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  const std::pair<std::int64_t, std::int64_t> counted[] = {
+      {kNow - 5 * kDay, kNow - 5 * kDay}, {kNow, kNow}, {kNow + 730 * kDay, kNow},
+      {kMax, kNow}, {-1, 0}, {kMin, 0}};
+  for (const auto& [stamp, time] : counted) EXPECT_EQ(CountedTime(stamp, kNow), time) << stamp;
+
+  // Right three days running, then once on a machine two years ahead, then
+  // wrong yesterday and today once the clock was right again.
+  struct Stamped {
+    std::int64_t time;
+    bool right;
+  };
+  const Stamped given[] = {{kNow - 4 * kDay, true}, {kNow - 3 * kDay, true},
+                           {kNow - 2 * kDay, true}, {kNow + 730 * kDay, true},
+                           {kNow - kDay, false},    {kNow - 60, false}};
+  std::vector<RecordedAnswer> answers;
+  for (const Stamped& g : given) {
+    RecordedAnswer a = Answers({{kKaRow, kKaCol, g.right}})[0];
+    a.timeUtc = CountedTime(g.time, kNow);
+    answers.push_back(a);
+  }
+  const KanaHistory ka = FoldAnswers(answers)[kKaRow][kKaCol];
+  EXPECT_EQ(ka.answers, 6);
+  EXPECT_EQ(ka.lastTimeUtc, kNow);
+  const LocalDayNumber today = LocalDay(kNow);
+  const std::vector<DayAnswer> days = {{LocalDay(kNow - 4 * kDay), true},
+                                       {LocalDay(kNow - 3 * kDay), true},
+                                       {LocalDay(kNow - 2 * kDay), true},
+                                       {LocalDay(kNow - kDay), false},
+                                       {today, true}};
+  EXPECT_EQ(ka.days, days) << "yesterday's wrong answer was dropped";
+  // Its latest review is not put off for years: the lapse of yesterday counts.
+  const std::optional<LocalDayNumber> due = DueDay(MemoryOf(ka.days));
+  ASSERT_TRUE(due.has_value());
+  EXPECT_LE(*due, today + 10) << DueText(MemoryOf(ka.days), today);
+
+  // The clock set back by a day: the earlier day is added in its place, and
+  // a day already known keeps its first answer.
+  std::vector<RecordedAnswer> back = Answers({W, R, W});
+  back[0].timeUtc = kNow;
+  back[1].timeUtc = kNow - 2 * kDay;
+  back[2].timeUtc = kNow - 2 * kDay + 60;
+  EXPECT_EQ(FoldAnswers(back)[kKaRow][kKaCol].days,
+            (std::vector<DayAnswer>{{LocalDay(kNow - 2 * kDay), true}, {today, false}}));
 }
 
 TEST(AnswerHistory, CellsOutsideTheGridAreIgnored) {

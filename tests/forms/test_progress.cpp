@@ -288,8 +288,9 @@ class ProgressWindowTest : public QObject {
     file.close();
     auto window = Open(path);
     QVERIFY(window->Loaded());
-    QVERIFY(window->Message()->text().startsWith(
-        QStringLiteral("L'historique des réponses n'a pas pu être lu")));
+    QCOMPARE(window->Message()->text(),
+             QStringLiteral("L'historique des réponses n'a pas pu être lu : le fichier est "
+                            "endommagé. Réessayez plus tard."));
   }
 
   void tooltipsGiveTheExactFiguresOfThePointUnderTheCursor() {

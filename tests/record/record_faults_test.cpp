@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +30,7 @@
 #include "core/file_routines.h"
 #include "record/answer_recorder.h"
 #include "record/record_store.h"
+#include "tests/core/other_user.h"
 #include "tests/core/temp_folder.h"
 #include "tests/record/record_support.h"
 #include "tests/support/tied_fork.h"
@@ -46,6 +48,8 @@ std::set<std::string> Listing(const std::string& folder) {
     names.insert(entry.path().filename().string());
   return names;
 }
+
+std::string FolderOfTest(const std::string& path) { return fs::path(path).parent_path().string(); }
 
 void MakeDatabase(const std::string& path, const char* sql) {
   sqlite3* db = nullptr;
@@ -408,6 +412,221 @@ TEST_F(RecordFaultsTest, ARelativeLinkLeadsFromItsOwnFolderWhateverTheCurrentOne
   EXPECT_TRUE(fs::is_symlink(Path("home/torakuni.sqlite")));
   EXPECT_EQ(Listing(Path("home")), std::set<std::string>{"torakuni.sqlite"});
   EXPECT_FALSE(fs::exists("/" + kept));
+}
+
+// ---- a folder shared with other users ---------------------------------------
+
+constexpr uid_t kThirdUser = 4242;
+
+// Sets fs.protected_regular for one test and puts back the value it had.
+class ProtectedRegular {
+ public:
+  explicit ProtectedRegular(int value) {
+    std::ifstream in(kPath);
+    if (!(in >> old_)) return;
+    set_ = Write(value);
+  }
+  ~ProtectedRegular() {
+    if (set_) Write(old_);
+  }
+  ProtectedRegular(const ProtectedRegular&) = delete;
+  ProtectedRegular& operator=(const ProtectedRegular&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  static constexpr const char* kPath = "/proc/sys/fs/protected_regular";
+  static bool Write(int value) {
+    std::ofstream out(kPath);
+    out << value << '\n';
+    out.close();
+    return static_cast<bool>(out);
+  }
+  int old_ = -1;
+  bool set_ = false;
+};
+
+// A copy of the record with all but its first five answers deleted, left as
+// an uncommitted journal: what SQLite would play into the record at its next
+// opening.
+bool PlantCopysJournal(const std::string& record) {
+  const std::string copy = FolderOfTest(record) + "/copy.sqlite";
+  std::error_code error;
+  if (!fs::copy_file(record, copy, error)) return false;
+  sqlite3* db = nullptr;
+  bool done = sqlite3_open(copy.c_str(), &db) == SQLITE_OK &&
+              sqlite3_exec(db,
+                           "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; "
+                           "DELETE FROM answers WHERE id > 5;",
+                           nullptr, nullptr, nullptr) == SQLITE_OK &&
+              sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  done = done && ::rename((copy + "-wal").c_str(), (record + "-wal").c_str()) == 0;
+  ::unlink(copy.c_str());
+  ::unlink((copy + "-shm").c_str());
+  return done;
+}
+
+// In a sticky folder anyone may write to, another user's journal or file at
+// the record's names is never used: the record is refused with a notice that
+// names it, nothing is played into it or written to it, and the run's answers
+// stay in memory. With fs.protected_regular off and on.
+TEST_F(RecordFaultsTest, AnotherUsersFilesBesideTheRecordInASharedFolderAreRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to act as two other users";
+  struct Case {
+    const char* name;
+    uid_t learner;
+    uid_t attacker;
+    bool learnerHasARecord;
+    std::function<bool(const std::string& record)> plant;  // run as the attacker
+    const char* planted;                                   // the name the notice gives
+  };
+  const Case cases[] = {
+      {"root's record, the copy's journal of nobody", 0, kOtherUser, true, PlantCopysJournal,
+       "-wal"},
+      {"nobody's record, the copy's journal of another user", kOtherUser, kThirdUser, true,
+       PlantCopysJournal, "-wal"},
+      {"an empty record made by nobody before root's first run", 0, kOtherUser, false,
+       [](const std::string& record) {
+         const int fd = ::open(record.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0666);
+         return fd >= 0 && ::fchmod(fd, 0666) == 0 && ::close(fd) == 0;
+       },
+       ""},
+      {"a shared memory file of nobody beside root's record", 0, kOtherUser, true,
+       [](const std::string& record) {
+         const int fd = ::open((record + "-shm").c_str(), O_CREAT | O_EXCL | O_WRONLY, 0666);
+         return fd >= 0 && ::close(fd) == 0;
+       },
+       "-shm"},
+  };
+  int n = 0;
+  for (const int protectedRegular : {0, 1}) {
+    ProtectedRegular setting(protectedRegular);
+    if (!setting.set()) GTEST_SKIP() << "cannot set fs.protected_regular here";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", fs.protected_regular = " +
+                   std::to_string(protectedRegular));
+      const std::string shared = Path("shared" + std::to_string(n++));
+      ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
+      ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+      const std::string record = shared + "/torakuni.sqlite";
+      if (c.learnerHasARecord) {
+        // A record of an earlier version, readable by all as it was made then.
+        ASSERT_EQ(RunInChild(c.learner, c.learner, [&](int) {
+                    RecordStore(record).Append(RandomAnswers(500, 7));
+                    return ::chmod(record.c_str(), 0644);
+                  }).status,
+                  0);
+      }
+      ASSERT_EQ(RunInChild(c.attacker, c.attacker, [&](int) { return c.plant(record) ? 0 : 1; })
+                    .status,
+                0);
+      const std::string before = ReadFile(record);
+      const ChildResult run = RunInChild(c.learner, c.learner, [&](int out) {
+        AnswerRecorder recorder(record);
+        recorder.Record({Answer(4, 4, false)});
+        recorder.Settle();
+        Say(out, recorder.TakeNotice().value_or("<no notice>"));
+        Say(out, recorder.History()[4][4].answers == 1 ? "" : "<answer not shown>");
+        return 0;
+      });
+      ASSERT_EQ(run.status, 0);
+      EXPECT_NE(run.text.find("appartient à un autre utilisateur"), std::string::npos) << run.text;
+      EXPECT_NE(run.text.find(ReadablePath(record + c.planted)), std::string::npos) << run.text;
+      EXPECT_EQ(run.text.find("<answer not shown>"), std::string::npos) << run.text;
+      EXPECT_TRUE(ReadFile(record) == before) << "the record was written";
+      if (c.learnerHasARecord) {
+        // Once the planted file is gone, every answer is there.
+        ::unlink((record + "-wal").c_str());
+        ::unlink((record + "-shm").c_str());
+        EXPECT_EQ(Query(record, "SELECT count(*) FROM answers"), "500");
+      }
+    }
+  }
+}
+
+// The learner's own files there are used; a record and its journals are made
+// private (0600), and an existing record keeps its mode.
+TEST_F(RecordFaultsTest, TheLearnersOwnRecordInASharedFolderIsUsedAndMadePrivate) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to act as another user";
+  const std::string shared = Path("shared");
+  ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const auto modes = [](const std::string& record) {
+    std::string text;
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      struct stat info {};
+      text += ::lstat((record + suffix).c_str(), &info) == 0
+                  ? std::to_string(info.st_mode & 0777) + " "
+                  : std::string("- ");
+    }
+    return text;
+  };
+  const std::string mine = std::to_string(0600) + " ";
+  const ChildResult run = RunInChild(kOtherUser, kOtherUser, [&](int out) {
+    AnswerRecorder recorder(shared + "/torakuni.sqlite");
+    recorder.Record({Answer(1, 1, true)});
+    recorder.Settle();
+    Say(out, recorder.TakeNotice().value_or(""));
+    Say(out, "|" + modes(shared + "/torakuni.sqlite"));
+    return 0;
+  });
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.text, "|" + mine + mine + mine);
+  EXPECT_EQ(Query(shared + "/torakuni.sqlite", "SELECT count(*) FROM answers"), "1");
+
+  // An existing record keeps the mode it has.
+  const std::string other = Path("torakuni.sqlite");
+  RecordStore(other).Append({Answer(1, 1, true)});
+  ASSERT_EQ(::chmod(other.c_str(), 0640), 0);
+  RecordStore(other).Append({Answer(1, 2, true)});
+  struct stat info {};
+  ASSERT_EQ(::stat(other.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+// A record a newer Torakuni wrote: said to be a newer one's, its history
+// read as far as this version knows it, nothing written into it and nothing
+// made beside it; another program's database in WAL mode read for the
+// progress window leaves nothing beside it either.
+TEST_F(RecordFaultsTest, ANewerRecordIsReadButNeverWrittenAndNothingIsMadeBesideIt) {
+  const std::string path = Path("torakuni.sqlite");
+  const std::vector<RecordedAnswer> answers = RandomAnswers(200, 3);
+  RecordStore(path).Append(answers);
+  MakeDatabase(path, "PRAGMA user_version = 3; CREATE TABLE later_things (x); "
+                     "INSERT INTO later_things VALUES (1);");
+  ASSERT_EQ(Listing(folder_), std::set<std::string>{"torakuni.sqlite"});
+  const std::string bytes = ReadFile(path);
+  {
+    AnswerRecorder recorder(path);
+    recorder.Record({Answer(5, 5, true)});
+    ASSERT_TRUE(recorder.Settle());
+    const auto notice = recorder.TakeNotice();
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_NE(notice->find("version plus récente de Torakuni"), std::string::npos) << *notice;
+    std::vector<RecordedAnswer> shown = answers;
+    shown.push_back(Answer(5, 5, true));
+    EXPECT_EQ(recorder.History(), FoldAnswers(shown));
+    const ProgressRecord progress = recorder.AskProgress(NowUtc()).get();
+    std::int64_t counted = 0;
+    for (const auto& line : progress.kana)
+      for (const KanaHistory& kana : line) counted += kana.answers;
+    EXPECT_EQ(counted, static_cast<std::int64_t>(shown.size()));
+  }
+  EXPECT_TRUE(ReadFile(path) == bytes) << "the newer record was written";
+  EXPECT_EQ(Listing(folder_), std::set<std::string>{"torakuni.sqlite"});
+
+  const std::string foreign = Path("notes.sqlite");
+  MakeDatabase(foreign, "PRAGMA journal_mode = WAL; CREATE TABLE notes (body TEXT); "
+                        "INSERT INTO notes VALUES ('garder');");
+  const std::set<std::string> listing = Listing(folder_);
+  try {
+    ReadProgress(AnswerRecorder::ProgressSnapshot{foreign, {}, {}}, NowUtc());
+    ADD_FAILURE() << "another program's database was read";
+  } catch (const RecordError& error) {
+    EXPECT_EQ(error.fault(), RecordFault::kForeign);
+    EXPECT_EQ(error.Text(), "ce fichier n'est pas un historique de Torakuni : il n'est pas modifié");
+  }
+  EXPECT_EQ(Listing(folder_), listing);
 }
 
 // Questions of an unknown alphabet show no kana (a page of commas): their

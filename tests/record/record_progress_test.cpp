@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -472,13 +473,81 @@ TEST_F(RecordProgressTest, AFullDiskDuringTheChangeLeavesAWholeVersion1File) {
   ASSERT_TRUE(recorder.Settle());
   const auto notice = recorder.TakeNotice();
   ASSERT_TRUE(notice.has_value()) << "the change fitted: the test proves nothing";
-  EXPECT_NE(notice->find("le disque est plein"), std::string::npos) << *notice;
+  EXPECT_NE(notice->find("le disque monté sur " + disk + " est plein"), std::string::npos)
+      << *notice;
   // The file is still read as it is, with the answer waiting in memory.
   std::vector<RecordedAnswer> all = RecordStore(big, RecordStore::Opening::kRead).AllAnswers();
   all.push_back(Answer(1'766'000'000, true));
   EXPECT_EQ(recorder.History(), FoldAnswers(all));
   ExpectWhole(path, kFixtureAnswers + kExtra);
   EXPECT_EQ(Sql(path, "PRAGMA user_version"), "1");
+}
+
+// How many bytes this process has written, all threads together.
+long long BytesWritten() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value)
+    if (key == "wchar:") return value;
+  return -1;
+}
+
+// An upgrade that does not fit on the record's disk fails once: it is not
+// tried again at each marking, the answers wait, and once the disk has room
+// again it is done and they are written.
+TEST_F(RecordProgressTest, AnUpgradeThatDoesNotFitIsTriedAgainOnlyOnceThereIsRoom) {
+  constexpr int kExtra = 120000;
+  const std::string big = Version1(Path("big.sqlite"), kExtra);
+  const std::string disk = Path("disk");
+  const auto size = fs::file_size(big);
+  testing::Mount mount(disk, "size=" + std::to_string(size / 1024 + 256) + "k");
+  if (!mount.mounted()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  if (BytesWritten() < 0) GTEST_SKIP() << "no /proc/self/io to count the bytes written";
+  const std::string path = disk + "/torakuni.sqlite";
+  fs::copy_file(big, path);
+
+  AnswerRecorder recorder(path);
+  recorder.Record({Answer(1'766'000'000, true)});
+  ASSERT_TRUE(recorder.Settle());
+  ASSERT_TRUE(recorder.TakeNotice().has_value()) << "the change fitted: the test proves nothing";
+  const long long before = BytesWritten();
+  for (int i = 1; i <= 3; ++i) {
+    recorder.Record({Answer(1'766'000'000 + i, i % 2 == 0)});
+    ASSERT_TRUE(recorder.Settle());
+  }
+  EXPECT_LT(BytesWritten() - before, 128 * 1024) << "the change was tried again at each marking";
+  EXPECT_EQ(recorder.Waiting(), 4u);
+  EXPECT_EQ(Sql(path, "PRAGMA user_version"), "1");
+
+  const std::string bigger = "size=" + std::to_string(size / 1024 + 16 * 1024) + "k";
+  ASSERT_EQ(::mount("tmpfs", disk.c_str(), "tmpfs", MS_REMOUNT, bigger.c_str()), 0);
+  recorder.Record({Answer(1'766'000'010, true)});
+  ASSERT_TRUE(recorder.Settle());
+  EXPECT_EQ(recorder.Waiting(), 0u);
+  EXPECT_EQ(Sql(path, "PRAGMA user_version"), "2");
+  ExpectWhole(path, kFixtureAnswers + kExtra + 5);
+}
+
+// Bringing a large record up to date needs no temporary folder: a small one
+// on a disk of its own (as /var/tmp may be) does not make it fail.
+TEST_F(RecordProgressTest, BringingALargeFileUpToDateNeedsNoTemporaryFolder) {
+  const std::string temporary = Path("tmp");
+  testing::Mount mount(temporary, "size=64k");
+  if (!mount.mounted()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  constexpr int kExtra = 300000;
+  const std::string path = Version1(RecordPath(), kExtra);
+  struct TemporaryFolder {
+    explicit TemporaryFolder(const std::string& folder) {
+      sqlite3_temp_directory = sqlite3_mprintf("%s", folder.c_str());
+    }
+    ~TemporaryFolder() {
+      sqlite3_free(sqlite3_temp_directory);
+      sqlite3_temp_directory = nullptr;
+    }
+  } inSmallFolder(temporary);
+  EXPECT_EQ(RecordStore(path).SchemaVersion(), 2);
+  ExpectWhole(path, kFixtureAnswers + kExtra);
 }
 
 TEST_F(RecordProgressTest, AKillDuringTheChangeLeavesAWholeFile) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -68,6 +70,45 @@ TEST_F(RecordReviewTest, DaysAndSlipsReadBackAsFolded) {
   AnswerRecorder recorder(RecordPath());
   ASSERT_TRUE(recorder.Settle());
   EXPECT_EQ(recorder.History(), read);
+}
+
+// Answers stamped by a clock set wrong, read back by the program: one two
+// years ahead counts as given now and the wrong answers after it still make
+// the kana due; stamps at the ends of the range show sane dates and counts.
+TEST_F(RecordReviewTest, AClockSetWrongNeitherSuspendsAReviewNorShowsAbsurdDates) {
+  const std::int64_t now = NowUtc();
+  constexpr std::int64_t kDay = 86'400;
+  const auto answer = [](int row, std::int64_t time, bool right) {
+    RecordedAnswer a;
+    a.timeUtc = time;
+    a.row = static_cast<std::uint8_t>(row);
+    a.col = 1;
+    a.alphabet = kHiragana;
+    a.given = right ? "ki" : "ka";
+    a.right = right;
+    return a;
+  };
+  RecordStore(RecordPath())
+      .Append({answer(1, now - 4 * kDay, true), answer(1, now - 3 * kDay, true),
+               answer(1, now - 2 * kDay, true), answer(1, now + 730 * kDay, true),
+               answer(1, now - kDay, false), answer(1, now - 60, false),
+               answer(2, std::numeric_limits<std::int64_t>::max(), true),
+               answer(3, std::numeric_limits<std::int64_t>::min(), false)});
+  AnswerRecorder recorder(RecordPath());
+  ASSERT_TRUE(recorder.Settle());
+  const HistoryGrid grid = recorder.History();
+  const std::int64_t later = NowUtc();
+  const LocalDayNumber today = LocalDay(later);
+  for (int row : {1, 2, 3}) {
+    SCOPED_TRACE(row);
+    const KanaHistory& kana = grid[static_cast<std::size_t>(row)][1];
+    EXPECT_EQ(kana.answers, row == 1 ? 6 : 1);
+    EXPECT_GE(kana.lastTimeUtc, 0);
+    EXPECT_LE(kana.lastTimeUtc, later);
+    const std::optional<LocalDayNumber> due = DueDay(MemoryOf(kana.days));
+    ASSERT_TRUE(due.has_value());
+    EXPECT_LE(*due, today + 10) << DueText(MemoryOf(kana.days), today);
+  }
 }
 
 }  // namespace

@@ -310,7 +310,7 @@ TEST_F(RecordStoreTest, AFullDiskKeepsWhatWasWrittenAndSaysSo) {
     if (!recorder.Settle()) return kNotSettled;
     const auto notice = recorder.TakeNotice();
     if (!notice) return kNoNotice;
-    if (notice->find("le disque est plein") == std::string::npos ||
+    if (notice->find("le disque monté sur " + disk + " est plein") == std::string::npos ||
         notice->find(path) == std::string::npos) {
       std::fprintf(stderr, "the notice: %s\n", notice->c_str());
       return kWrongWords;

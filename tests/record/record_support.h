@@ -19,6 +19,7 @@
 
 #include "core/answer_history.h"
 #include "core/quiz_settings.h"
+#include "tests/core/other_user.h"  // kOtherUser
 #include "tests/support/tied_fork.h"
 
 namespace torakuni::testing {
@@ -92,7 +93,6 @@ int InChild(Child&& child) {
 // In a child, gives up root for the unprivileged user 65534, so that
 // permission bits hold as they do for a learner.
 inline constexpr int kCannotDropRoot = 77;
-inline constexpr uid_t kOtherUser = 65534;
 // In a child (ForkTied): it stays tied to the test once it is the other user.
 inline bool DropRoot() {
   if (::geteuid() != 0) return true;
