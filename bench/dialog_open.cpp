@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<Tfrm_table> table;
     Step("selection-build" + suffix, [&] {
-      table = std::make_unique<Tfrm_table>(window.Door(), nullptr);
+      table = std::make_unique<Tfrm_table>(window.Door(), torakuni::kBothAlphabets, nullptr);
       table->setWindowModality(Qt::ApplicationModal);
       frm_table = table.get();
     });

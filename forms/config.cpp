@@ -125,9 +125,12 @@ void Tfrm_config::BtnOkClick() { close(); }
 
 void Tfrm_config::BtnTableClick() {
   // The selection dialog edits the main window's flags in place; its result
-  // is not looked at. It is handed the learning record's door.
+  // is not looked at. It is handed the learning record's door, and the
+  // alphabet chosen here now, which its tint, tooltips and presets follow.
+  std::int32_t alphabet = CbKata->isChecked() ? torakuni::kKatakana : torakuni::kHiragana;
+  if (CbHira->isChecked() == CbKata->isChecked()) alphabet = torakuni::kBothAlphabets;
   auto dialog = std::make_unique<Tfrm_table>(
-      FrmMain != nullptr ? FrmMain->Door() : torakuni::RecordDoor(), nullptr);
+      FrmMain != nullptr ? FrmMain->Door() : torakuni::RecordDoor(), alphabet, nullptr);
   dialog->setWindowModality(Qt::ApplicationModal);
   frm_table = dialog.get();
   dialog->exec();

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "core/grade.h"
+#include "core/record_fold.h"
 #include "forms/progress.h"
 #include "platform/dialogs.h"
 #include "record/answer_recorder.h"
@@ -21,18 +22,19 @@ constexpr int kNoticeRetryMs = 500;
 
 }  // namespace
 
-RecordDoor::RecordDoor() : RecordDoor(HistoryGrid{}, &torakuni::NowUtc) {}
+RecordDoor::RecordDoor() : RecordDoor(std::vector<RecordedAnswer>{}, &torakuni::NowUtc) {}
 
-RecordDoor::RecordDoor(HistoryGrid history, Clock clock)
-    : history_([history = std::move(history)] { return history; }), clock_(std::move(clock)) {}
+RecordDoor::RecordDoor(const std::vector<RecordedAnswer>& answers, Clock clock)
+    : histories_([histories = Fold(RecordFold{}, answers).byAlphabet] { return histories; }),
+      clock_(std::move(clock)) {}
 
 RecordDoor::RecordDoor(AnswerRecorder& record, std::function<void()> tellNotice)
-    : history_([&record] { return record.History(); }),
+    : histories_([&record] { return record.HistoryByAlphabet(); }),
       clock_(&torakuni::NowUtc),
       record_(&record),
       tellNotice_(std::move(tellNotice)) {}
 
-HistoryGrid RecordDoor::History() const { return history_(); }
+AlphabetHistories RecordDoor::Histories() const { return histories_(); }
 
 std::int64_t RecordDoor::NowUtc() const { return clock_(); }
 

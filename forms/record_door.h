@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/alphabet_view.h"
 #include "core/answer_history.h"
 #include "core/quiz_settings.h"
 
@@ -35,15 +36,15 @@ class RecordDoor {
 
   // No record: nothing answered, the system's clock.
   RecordDoor();
-  // A history given whole, read on the day `clock` says.
-  RecordDoor(HistoryGrid history, Clock clock);
+  // The record of `answers`, in the order given, read on the day `clock` says.
+  RecordDoor(const std::vector<RecordedAnswer>& answers, Clock clock);
   // The record behind `record` (which must outlive the door), on the system's
   // clock; `tellNotice` tells its notice, if it has one, when it disturbs
   // nothing.
   RecordDoor(AnswerRecorder& record, std::function<void()> tellNotice);
 
-  // Every kana's history; never waits on the file.
-  HistoryGrid History() const;
+  // Every kana's history, per kana and alphabet; never waits on the file.
+  AlphabetHistories Histories() const;
   std::int64_t NowUtc() const;
   // The learner's day now, in local time.
   LocalDayNumber Today() const;
@@ -53,7 +54,7 @@ class RecordDoor {
   void TellNotice() const;
 
  private:
-  std::function<HistoryGrid()> history_;
+  std::function<AlphabetHistories()> histories_;
   Clock clock_;
   AnswerRecorder* record_ = nullptr;
   std::function<void()> tellNotice_;

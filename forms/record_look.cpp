@@ -57,10 +57,12 @@ QString RecordToolTip(const KanaHistory& history) {
   return text;
 }
 
-QString KanaToolTip(GridCell cell, const KanaHistory& history, LocalDayNumber today) {
-  QString text = QString::fromStdString(KanaUtf8(cell.row, cell.col, false)) + u' ' +
-                 QString::fromStdString(KanaUtf8(cell.row, cell.col, true)) + u'\n' +
-                 RecordToolTip(history);
+namespace {
+
+// What the record says of one kana: its figures, when it is next due and the
+// look-alike it was last confused with, one line each.
+QString KanaLines(const KanaHistory& history, LocalDayNumber today) {
+  QString text = RecordToolTip(history);
   const std::string due = DueText(MemoryOf(history.days), today);
   if (!due.empty()) text += u'\n' + QString::fromStdString(due);
   if (history.lastSlip) {
@@ -71,6 +73,28 @@ QString KanaToolTip(GridCell cell, const KanaHistory& history, LocalDayNumber to
     text += u'\n' + QStringLiteral("Confondu avec un sosie : ") +
             FrenchCount(history.slips, QStringLiteral("fois"), QStringLiteral("fois")) +
             QStringLiteral(", la dernière avec ") + kana + QStringLiteral(" (") + roumaji + u')';
+  }
+  return text;
+}
+
+QString BothKana(GridCell cell) {
+  return QString::fromStdString(KanaUtf8(cell.row, cell.col, false)) + u' ' +
+         QString::fromStdString(KanaUtf8(cell.row, cell.col, true));
+}
+
+}  // namespace
+
+QString KanaToolTip(GridCell cell, const KanaHistory& history, LocalDayNumber today) {
+  return BothKana(cell) + u'\n' + KanaLines(history, today);
+}
+
+QString KanaToolTip(GridCell cell, const AlphabetHistories& histories, std::int32_t alphabet,
+                    LocalDayNumber today) {
+  QString text = BothKana(cell);
+  const std::int32_t first = alphabet == kKatakana ? kKatakana : kHiragana;
+  for (const std::int32_t code : {first, first == kHiragana ? kKatakana : kHiragana}) {
+    text += QStringLiteral("\n\n") + QString::fromStdString(KanaUtf8(cell.row, cell.col, code == kKatakana)) +
+            QStringLiteral(" : ") + KanaLines(HistoryOf(histories, code, cell), today);
   }
   return text;
 }

@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QString>
 
+#include "core/alphabet_view.h"
 #include "core/answer_history.h"
 
 namespace torakuni {
@@ -25,6 +26,12 @@ QString RecordToolTip(const KanaHistory& history);
 // tooltip, when it is next due on `today` and the look-alike it was last
 // confused with.
 QString KanaToolTip(GridCell cell, const KanaHistory& history, LocalDayNumber today);
+
+// A box's tooltip when each alphabet has its own history: the kana in both
+// alphabets, then each kana's figures, due day and confusion, those of the
+// alphabet chosen (`alphabet`: 72, 75, or 77 for both) first.
+QString KanaToolTip(GridCell cell, const AlphabetHistories& histories, std::int32_t alphabet,
+                    LocalDayNumber today);
 
 // The end of the tooltips of the buttons that replace the selection: how to
 // bring the previous one back.

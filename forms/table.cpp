@@ -100,10 +100,10 @@ std::vector<LineButton> BottomLine() {
   return line;
 }
 
-void Tint(QCheckBox* box, torakuni::GridCell cell, const torakuni::KanaHistory& history,
-          torakuni::LocalDayNumber today) {
-  box->setToolTip(torakuni::KanaToolTip(cell, history, today));
-  const auto accuracy = torakuni::RecentAccuracy(history);
+void Tint(QCheckBox* box, torakuni::GridCell cell, const torakuni::AlphabetHistories& histories,
+          std::int32_t alphabet, torakuni::LocalDayNumber today) {
+  box->setToolTip(torakuni::KanaToolTip(cell, histories, alphabet, today));
+  const auto accuracy = torakuni::RecentAccuracyFor(histories, alphabet, cell);
   if (!accuracy) {
     box->setAutoFillBackground(false);
     box->setPalette(QPalette());
@@ -118,10 +118,13 @@ void Tint(QCheckBox* box, torakuni::GridCell cell, const torakuni::KanaHistory& 
 
 }  // namespace
 
-Tfrm_table::Tfrm_table(QWidget* parent) : Tfrm_table(torakuni::RecordDoor(), parent) {}
+Tfrm_table::Tfrm_table(QWidget* parent)
+    : Tfrm_table(torakuni::RecordDoor(), torakuni::kBothAlphabets, parent) {}
 
-Tfrm_table::Tfrm_table(torakuni::RecordDoor door, QWidget* parent)
-    : KeyboardWindow<QDialog>(parent, torakuni::kFixedDialogFlags), door_(std::move(door)) {
+Tfrm_table::Tfrm_table(torakuni::RecordDoor door, std::int32_t alphabet, QWidget* parent)
+    : KeyboardWindow<QDialog>(parent, torakuni::kFixedDialogFlags),
+      door_(std::move(door)),
+      alphabet_(alphabet) {
   setObjectName(QStringLiteral("frm_table"));
   setWindowTitle(QStringLiteral("Table des Kanas"));
   // Installed faces, as the main window's: nothing is searched for at the
@@ -379,14 +382,12 @@ void Tfrm_table::StoreBoxes() const {
 }
 
 void Tfrm_table::ShowRecord() {
-  history_ = door_.History();
+  histories_ = door_.Histories();
   today_ = door_.Today();
   for (int row = 1; row <= torakuni::kRows; ++row) {
     for (int col = 1; col <= torakuni::kCols; ++col) {
       if (QCheckBox* box = FindCheckBox(row, col))
-        Tint(box, torakuni::GridCell{row - 1, col - 1},
-             history_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)],
-             today_);
+        Tint(box, torakuni::GridCell{row - 1, col - 1}, histories_, alphabet_, today_);
     }
   }
   door_.TellNotice();
@@ -404,9 +405,10 @@ void Tfrm_table::ApplyPresetNamed(const char* name) {
       presets.begin(), presets.end(),
       [name](const torakuni::SelectionPreset& p) { return std::strcmp(p.name, name) == 0; });
   if (preset == presets.end()) return;
-  const std::vector<torakuni::GridCell> cells = preset->cells(history_, today_);
+  const std::vector<torakuni::GridCell> cells = preset->cells(histories_, alphabet_, today_);
   if (cells.empty()) {
-    torakuni::ShowInformationDialog(this, torakuni::NothingToTick(*preset, history_, today_));
+    torakuni::ShowInformationDialog(
+        this, torakuni::NothingToTick(*preset, histories_, alphabet_, today_));
     return;
   }
   ApplyPreset(cells);

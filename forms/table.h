@@ -27,8 +27,11 @@ class Tfrm_table : public torakuni::KeyboardWindow<QDialog> {
  public:
   // Without a record: nothing answered.
   explicit Tfrm_table(QWidget* parent = nullptr);
-  // What the record tells through `door`, read each time the dialog shows.
-  explicit Tfrm_table(torakuni::RecordDoor door, QWidget* parent = nullptr);
+  // What the record tells through `door`, read each time the dialog shows,
+  // for quizzes in `alphabet` (72, 75, or 77 for both): the tint, the
+  // tooltips' order and the presets follow it.
+  explicit Tfrm_table(torakuni::RecordDoor door, std::int32_t alphabet = torakuni::kBothAlphabets,
+                      QWidget* parent = nullptr);
 
   // The box and the toggles named "cb<row>_<col>", "btn_lgn<n>" and
   // "btn_col<n>", all 1-based; nullptr when there is none.
@@ -108,7 +111,8 @@ class Tfrm_table : public torakuni::KeyboardWindow<QDialog> {
   QPushButton* BtnSosies = nullptr;
   QPushButton* BtnAnnuler = nullptr;
   torakuni::RecordDoor door_;
-  torakuni::HistoryGrid history_;       // as the record stood when the dialog was shown
+  std::int32_t alphabet_;                // the alphabet the quiz will ask
+  torakuni::AlphabetHistories histories_;  // as the record stood when the dialog was shown
   torakuni::LocalDayNumber today_ = 0;  // the day the dialog was shown
   using Ticks = std::array<std::array<bool, torakuni::kCols>, torakuni::kRows>;
   std::optional<Ticks> beforePreset_;

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "core/alphabet_view.h"
 #include "core/answer_history.h"
 
 namespace torakuni {
@@ -18,12 +19,14 @@ struct SelectionPreset {
   const char* caption;  // its caption, with its accelerator (UTF-8)
   int left;             // its left edge on the bottom line
   const char* toolTip;  // what it does (UTF-8), before the undo hint
-  // The kana it ticks, all others unticked.
-  std::vector<GridCell> (*cells)(const HistoryGrid& history, LocalDayNumber today);
+  // The kana it ticks, all others unticked, for a quiz in `alphabet` (72,
+  // 75, or 77 for both).
+  std::vector<GridCell> (*cells)(const AlphabetHistories& histories, std::int32_t alphabet,
+                                 LocalDayNumber today);
   // Its rule reads the answers: with none recorded it says so instead.
   bool readsAnswers;
   // What it says when it finds no kana (and answers are recorded).
-  QString (*none)(const HistoryGrid& history, LocalDayNumber today);
+  QString (*none)(const AlphabetHistories& histories, std::int32_t alphabet, LocalDayNumber today);
 };
 
 // Every preset, left to right as they sit on the bottom line.
@@ -31,7 +34,7 @@ std::span<const SelectionPreset> SelectionPresets();
 
 // What a preset says when it finds no kana: its own words, or that nothing
 // is recorded yet when its rule reads answers and there are none.
-QString NothingToTick(const SelectionPreset& preset, const HistoryGrid& history,
-                      LocalDayNumber today);
+QString NothingToTick(const SelectionPreset& preset, const AlphabetHistories& histories,
+                      std::int32_t alphabet, LocalDayNumber today);
 
 }  // namespace torakuni

@@ -5,6 +5,7 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -668,6 +669,29 @@ HistoryGrid AnswerRecorder::History() noexcept {
       shared_->wake.notify_all();
     }
     return grid;
+  } catch (...) {
+    return {};
+  }
+}
+
+AlphabetHistories AnswerRecorder::HistoryByAlphabet() noexcept {
+  try {
+    AlphabetHistories grids;
+    {
+      const std::lock_guard lock(shared_->mutex);
+      grids = shared_->base.byAlphabet;
+      for (const Batch& batch : shared_->queue) {
+        for (const std::int32_t code : {kHiragana, kKatakana}) {
+          std::vector<RecordedAnswer> asked;
+          std::copy_if(batch.answers.begin(), batch.answers.end(), std::back_inserter(asked),
+                       [code](const RecordedAnswer& a) { return a.alphabet == code; });
+          HistoryGrid& grid = grids[AlphabetIndex(code)];
+          grid = FoldAnswers(asked, std::move(grid));
+        }
+      }
+    }
+    History();  // asks the writer to look for another program's answers, as History does
+    return grids;
   } catch (...) {
     return {};
   }

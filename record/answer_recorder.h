@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/alphabet_view.h"
 #include "core/answer_history.h"
 #include "core/progress.h"
 #include "core/record_fold.h"
@@ -89,6 +90,8 @@ class AnswerRecorder {
   // Every kana's history, from memory: the file's as last read, and every
   // answer of this run, written or waiting. Never waits on the file.
   HistoryGrid History() noexcept;
+  // The same per kana and alphabet: [0] hiragana, [1] katakana.
+  AlphabetHistories HistoryByAlphabet() noexcept;
 
   // The notice of the first fault of this run, if it has not been taken yet.
   std::optional<std::string> TakeNotice();

@@ -155,16 +155,17 @@ class SelectionPresetsTest : public QObject {
     QTest::newRow("Réviser, answered just now")
         << u"BtnReviser"_s << allRight << Cells{}
         << u"Aucun kana n'est à revoir aujourd'hui ; le prochain le sera dans "_s;
-    // The look-alikes, whatever the record (their list is the core's).
+    // The look-alike drill of a new learner (its rule is the core's).
     QTest::newRow("Sosies") << u"BtnSosies"_s << std::vector<RecordedAnswer>{}
-                            << OneBased(torakuni::LookAlikeCells()) << QString();
+                            << OneBased(torakuni::LookAlikeDrillFor({}, torakuni::kBothAlphabets))
+                            << QString();
   }
   void presetsTickWhatTheirRuleFindsInAHandedHistory() {
     QFETCH(QString, button);
     QFETCH(std::vector<RecordedAnswer>, answers);
     QFETCH(Cells, ticked);
     QFETCH(QString, said);
-    Tfrm_table dialog(RecordDoor(torakuni::FoldAnswers(answers), [] { return 1'760'000'000; }));
+    Tfrm_table dialog(RecordDoor(answers, [] { return 1'760'000'000; }));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     dialog.FindCheckBox(1, 1)->setChecked(true);  // a tick of the learner's own
@@ -220,11 +221,12 @@ class SelectionPresetsTest : public QObject {
     const std::vector<RecordedAnswer> answers{Given(1, 0, true, noonDaysAgo(interval)),
                                               Given(1, 1, true, noonDaysAgo(interval - 1)),
                                               Given(1, 2, true, noonDaysAgo(interval - 3))};
-    Tfrm_table dialog(RecordDoor(torakuni::FoldAnswers(answers), [now] { return now; }));
+    Tfrm_table dialog(RecordDoor(answers, [now] { return now; }), torakuni::kHiragana);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // The last line of the hiragana's part of the tooltip, which comes first.
     const auto dueLine = [&dialog](int col) {
-      return dialog.FindCheckBox(2, col)->toolTip().section(u'\n', -1);
+      return dialog.FindCheckBox(2, col)->toolTip().section(u"\n\n"_s, 1, 1).section(u'\n', -1);
     };
     QCOMPARE(dueLine(1), u"À revoir aujourd'hui"_s);
     QCOMPARE(dueLine(2), u"À revoir demain"_s);
@@ -232,6 +234,76 @@ class SelectionPresetsTest : public QObject {
     const std::optional<QString> box = PressAndRead(dialog, Button(dialog, u"BtnReviser"_s));
     QVERIFY2(!box, qPrintable(box.value_or(QString())));
     QCOMPARE(Ticked(dialog), (Cells{{2, 1}}));
+  }
+
+  // シ and ツ missed in katakana while し and つ were right in hiragana: each
+  // alphabet's kana is a kana of its own, and the dialog follows the alphabet
+  // the configuration chose.
+  void eachAlphabetHasItsOwnRecord_data() {
+    QTest::addColumn<std::int32_t>("alphabet");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<Cells>("ticked");
+    QTest::addColumn<QString>("said");
+    const Cells shiTsu{{3, 2}, {4, 3}};
+    QTest::newRow("Erreurs, katakana") << torakuni::kKatakana << u"BtnErreurs"_s << shiTsu << QString();
+    QTest::newRow("Erreurs, both") << torakuni::kBothAlphabets << u"BtnErreurs"_s << shiTsu << QString();
+    QTest::newRow("Erreurs, hiragana") << torakuni::kHiragana << u"BtnErreurs"_s << Cells{}
+                                       << u"Aucun kana n'a été manqué"_s;
+    QTest::newRow("Réviser, katakana") << torakuni::kKatakana << u"BtnReviser"_s << shiTsu << QString();
+    QTest::newRow("Réviser, hiragana") << torakuni::kHiragana << u"BtnReviser"_s << Cells{}
+                                       << u"Aucun kana n'est à revoir aujourd'hui"_s;
+  }
+  void eachAlphabetHasItsOwnRecord() {
+    QFETCH(std::int32_t, alphabet);
+    QFETCH(QString, button);
+    QFETCH(Cells, ticked);
+    QFETCH(QString, said);
+    const std::int64_t now = 1'760'000'000;
+    const std::vector<RecordedAnswer> answers{
+        Given(2, 1, true, now - 60), Given(3, 2, true, now - 50),  // し, つ right
+        Given(2, 1, false, now - 40, torakuni::kKatakana, "tsu"),   // シ taken for ツ
+        Given(3, 2, false, now - 30, torakuni::kKatakana, "shi"),   // ツ taken for シ
+    };
+    // Two days later: a miss is due again by then, a first right answer not yet.
+    Tfrm_table dialog(RecordDoor(answers, [now] { return now + 2 * 86'400; }), alphabet);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // The tooltip gives both kana's figures, the alphabet chosen first.
+    const QString tip = dialog.FindCheckBox(3, 2)->toolTip();
+    QVERIFY2(tip.startsWith(u"し シ\n\n"_s), qPrintable(tip));
+    const QString first = tip.section(u"\n\n"_s, 1, 1), second = tip.section(u"\n\n"_s, 2, 2);
+    const QString katakana = alphabet == torakuni::kKatakana ? first : second;
+    const QString hiragana = alphabet == torakuni::kKatakana ? second : first;
+    QVERIFY2(katakana.startsWith(u"シ : 1 réponse, dont 1 fausse"_s), qPrintable(tip));
+    QVERIFY2(katakana.contains(u"Confondu avec un sosie"_s), qPrintable(tip));
+    QVERIFY2(hiragana.startsWith(u"し : 1 réponse, aucune fausse"_s), qPrintable(tip));
+
+    dialog.FindCheckBox(1, 1)->setChecked(true);
+    const std::optional<QString> box = PressAndRead(dialog, Button(dialog, button));
+    if (said.isEmpty()) {
+      QVERIFY2(!box, qPrintable(box.value_or(QString())));
+      QCOMPARE(Ticked(dialog), ticked);
+    } else {
+      QVERIFY(box);
+      QVERIFY2(box->startsWith(said), qPrintable(*box));
+    }
+  }
+
+  // "&Sosies" drills the groups of the alphabet chosen, the confused first.
+  void sosiesDrillsTheConfusedGroupsOfTheAlphabetChosen() {
+    const std::int64_t now = 1'760'000'000;
+    const std::vector<RecordedAnswer> answers{
+        Given(2, 4, false, now - 40, torakuni::kKatakana, "n"),  // ソ taken for ン
+    };
+    Tfrm_table dialog(RecordDoor(answers, [now] { return now; }), torakuni::kKatakana);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(!PressAndRead(dialog, Button(dialog, u"BtnSosies"_s)));
+    const Cells ticked = Ticked(dialog);
+    for (const Cells::value_type& cell : Cells{{3, 5}, {11, 1}, {5, 5}})  // ソ ン ノ
+      QVERIFY2(std::find(ticked.begin(), ticked.end(), cell) != ticked.end(),
+               qPrintable(QString::number(cell.first) + u',' + QString::number(cell.second)));
+    QVERIFY(ticked.size() <= torakuni::kLookAlikeDrillCells);
   }
 };
 
