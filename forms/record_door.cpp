@@ -25,7 +25,10 @@ constexpr int kNoticeRetryMs = 500;
 RecordDoor::RecordDoor() : RecordDoor(std::vector<RecordedAnswer>{}, &torakuni::NowUtc) {}
 
 RecordDoor::RecordDoor(const std::vector<RecordedAnswer>& answers, Clock clock)
-    : histories_([histories = Fold(RecordFold{}, answers).byAlphabet] { return histories; }),
+    : RecordDoor(Fold(RecordFold{}, answers).byAlphabet, std::move(clock)) {}
+
+RecordDoor::RecordDoor(AlphabetHistories histories, Clock clock)
+    : histories_([histories = std::move(histories)] { return histories; }),
       clock_(std::move(clock)) {}
 
 RecordDoor::RecordDoor(AnswerRecorder& record, std::function<void()> tellNotice)

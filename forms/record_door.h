@@ -38,6 +38,8 @@ class RecordDoor {
   RecordDoor();
   // The record of `answers`, in the order given, read on the day `clock` says.
   RecordDoor(const std::vector<RecordedAnswer>& answers, Clock clock);
+  // Histories given whole, read on the day `clock` says.
+  RecordDoor(AlphabetHistories histories, Clock clock);
   // The record behind `record` (which must outlive the door), on the system's
   // clock; `tellNotice` tells its notice, if it has one, when it disturbs
   // nothing.

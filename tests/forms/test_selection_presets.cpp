@@ -184,17 +184,17 @@ class SelectionPresetsTest : public QObject {
   // Numbers are written as the progress window writes them: thousands apart
   // by a narrow no-break space.
   void tooltipsWriteLargeCountsInFrench() {
-    HistoryGrid history;
-    torakuni::KanaHistory& ka = history[1][0];
+    torakuni::AlphabetHistories histories;
+    torakuni::KanaHistory& ka = histories[0][1][0];
     ka.answers = 12'345;
     ka.wrong = 1'234;
     ka.lastTimeUtc = 1'760'000'000;
     ka.recent = {true, true, false, true, true};
-    Tfrm_table dialog(RecordDoor(history, [] { return 1'760'000'000; }));
+    Tfrm_table dialog(RecordDoor(histories, [] { return 1'760'000'000; }), torakuni::kHiragana);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QCOMPARE(dialog.FindCheckBox(2, 1)->toolTip().section(u'\n', 1, 1),
-             u"12\u202f345 réponses, dont 1\u202f234 fausses"_s);
+    QCOMPARE(dialog.FindCheckBox(2, 1)->toolTip().section(u"\n\n"_s, 1, 1).section(u'\n', 0, 0),
+             u"か : 12\u202f345 réponses, dont 1\u202f234 fausses"_s);
   }
 
   // At half past midnight in Paris the learner's day has begun while UTC's
