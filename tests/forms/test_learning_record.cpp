@@ -39,6 +39,7 @@
 using torakuni::QuizSettings;
 using torakuni::RecordedAnswer;
 using namespace torakuni::testing;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -371,12 +372,12 @@ class LearningRecordTest : public QObject {
       QFile file(QString::fromStdString(temp_->path()));
       if (file.open(QIODevice::ReadOnly)) run.settings = file.readAll();
       main_->TimExam->stop();
-      Tfrm_table grid(main_->Door());
+      Tfrm_table grid(main_->Door(), torakuni::kHiragana);
       grid.show();
       const QCheckBox* box = grid.FindCheckBox(missed.row + 1, missed.col + 1);
       run.missTinted = box != nullptr && box->autoFillBackground() &&
-                       box->toolTip().section(u'\n', 1).startsWith(
-                           QStringLiteral("1 réponse, dont 1 fausse"));
+                       box->toolTip().section(u"\n\n"_s, 1, 1).contains(
+                           QStringLiteral(" : 1 réponse, dont 1 fausse"));
       grid.close();
       run.boxes = boxes.boxes;
       return run;
@@ -473,7 +474,8 @@ class LearningRecordTest : public QObject {
   }
 
   void gridTintAndToolTipShowTheRecord() {
-    // ka all right; ki five wrong; ku one of two right, in both alphabets;
+    // ka all right; ki five wrong; ku right in hiragana, wrong in katakana
+    // (with both alphabets its tint is the weaker's);
     // ke with an old miss pushed out of its five; a never answered.
     std::vector<RecordedAnswer> seed;
     for (int i = 0; i < 5; ++i) seed.push_back(Seeded(1, 0, true, kSeedTime + i));
@@ -492,8 +494,9 @@ class LearningRecordTest : public QObject {
       return torakuni::RecordTint(accuracy, dialog.palette());
     };
     QVERIFY(!box(1, 1)->autoFillBackground());
-    QCOMPARE(box(1, 1)->toolTip(), QStringLiteral("あ ア\nAucune réponse enregistrée"));
-    const std::vector<std::pair<int, double>> tinted{{1, 1.0}, {2, 0.0}, {3, 0.5}, {4, 1.0}};
+    QCOMPARE(box(1, 1)->toolTip(), QStringLiteral("あ ア\n\nあ : Aucune réponse enregistrée\n\n"
+                                                  "ア : Aucune réponse enregistrée"));
+    const std::vector<std::pair<int, double>> tinted{{1, 1.0}, {2, 0.0}, {3, 0.0}, {4, 1.0}};
     for (const auto& [col, accuracy] : tinted) {
       QCheckBox* b = box(2, col);
       QVERIFY(b->autoFillBackground());
@@ -510,14 +513,15 @@ class LearningRecordTest : public QObject {
     const QString due = QDate::currentDate() > last.date() ? QStringLiteral("aujourd'hui")
                                                            : QStringLiteral("demain");
     QCOMPARE(box(2, 2)->toolTip(),
-             QStringLiteral("き キ\n5 réponses, dont 5 fausses\nDernière le %1 à %2\n"
-                            "Dernières réponses : 0 juste sur 5\nÀ revoir %3")
+             QStringLiteral("き キ\n\nき : 5 réponses, dont 5 fausses\nDernière le %1 à %2\n"
+                            "Dernières réponses : 0 juste sur 5\nÀ revoir %3\n\n"
+                            "キ : Aucune réponse enregistrée")
                  .arg(last.toString(QStringLiteral("dd/MM/yyyy")),
                       last.toString(QStringLiteral("HH:mm")), due));
-    QVERIFY(box(2, 1)->toolTip().startsWith(QStringLiteral("か カ\n5 réponses, aucune fausse\n")));
-    QVERIFY(box(2, 3)->toolTip().startsWith(QStringLiteral("く ク\n2 réponses, dont 1 fausse\n")));
-    QVERIFY(box(2, 3)->toolTip().contains(QStringLiteral("1 juste sur 2\nÀ revoir ")));
-    QVERIFY(box(2, 4)->toolTip().startsWith(QStringLiteral("け ケ\n6 réponses, dont 1 fausse\n")));
+    QVERIFY(box(2, 1)->toolTip().startsWith(QStringLiteral("か カ\n\nか : 5 réponses, aucune fausse\n")));
+    QVERIFY(box(2, 3)->toolTip().startsWith(QStringLiteral("く ク\n\nく : 1 réponse, aucune fausse\n")));
+    QVERIFY(box(2, 3)->toolTip().contains(QStringLiteral("\n\nク : 1 réponse, dont 1 fausse\n")));
+    QVERIFY(box(2, 4)->toolTip().startsWith(QStringLiteral("け ケ\n\nけ : 6 réponses, dont 1 fausse\n")));
     dialog.close();
   }
 

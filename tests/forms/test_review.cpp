@@ -30,6 +30,7 @@
 using torakuni::GridCell;
 using torakuni::RecordedAnswer;
 using namespace torakuni::testing;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -127,16 +128,24 @@ class ReviewTest : public QObject {
               QString::fromStdString(torakuni::KanaUtf8(row - 1, col - 1, true));
           QCOMPARE(first, expected);
         }
-    QCOMPARE(tip(1, 1), QStringLiteral("あ ア\nAucune réponse enregistrée"));
-    QCOMPARE(tip(16, 8), QStringLiteral("ぴょ ピョ\nAucune réponse enregistrée"));
-    QVERIFY2(tip(2, 1).endsWith(QStringLiteral("\nÀ revoir aujourd'hui")), qPrintable(tip(2, 1)));
-    QVERIFY2(tip(2, 2).endsWith(QStringLiteral("\nÀ revoir aujourd'hui")), qPrintable(tip(2, 2)));
-    QVERIFY2(tip(2, 3).endsWith(QStringLiteral("\nÀ revoir dans 3 jours")), qPrintable(tip(2, 3)));
-    QVERIFY2(tip(2, 4).endsWith(QStringLiteral("\nÀ revoir dans 9 jours")), qPrintable(tip(2, 4)));
-    QVERIFY2(tip(2, 5).endsWith(QStringLiteral("\nÀ revoir dans 4 jours")), qPrintable(tip(2, 5)));
-    QVERIFY2(tip(4, 3).startsWith(QStringLiteral("つ ツ\n1 réponse, dont 1 fausse\n")),
-             qPrintable(tip(4, 3)));
-    QVERIFY2(tip(4, 3).endsWith(QStringLiteral(
+    // Then each kana's own figures, the hiragana's first with both alphabets.
+    QCOMPARE(tip(1, 1), QStringLiteral("あ ア\n\nあ : Aucune réponse enregistrée\n\n"
+                                       "ア : Aucune réponse enregistrée"));
+    QCOMPARE(tip(16, 8), QStringLiteral("ぴょ ピョ\n\nぴょ : Aucune réponse enregistrée\n\n"
+                                        "ピョ : Aucune réponse enregistrée"));
+    // The last line of the hiragana's figures.
+    const auto due = [&tip](int row, int col) {
+      return tip(row, col).section(u"\n\n"_s, 1, 1).section(u'\n', -1);
+    };
+    QCOMPARE(due(2, 1), QStringLiteral("À revoir aujourd'hui"));
+    QCOMPARE(due(2, 2), QStringLiteral("À revoir aujourd'hui"));
+    QCOMPARE(due(2, 3), QStringLiteral("À revoir dans 3 jours"));
+    QCOMPARE(due(2, 4), QStringLiteral("À revoir dans 9 jours"));
+    QCOMPARE(due(2, 5), QStringLiteral("À revoir dans 4 jours"));
+    // ツ taken for シ: the katakana's own figures, after the hiragana's.
+    const QString tsu = tip(4, 3).section(u"\n\n"_s, 2, 2);
+    QVERIFY2(tsu.startsWith(QStringLiteral("ツ : 1 réponse, dont 1 fausse\n")), qPrintable(tip(4, 3)));
+    QVERIFY2(tsu.endsWith(QStringLiteral(
                  "\nÀ revoir demain\nConfondu avec un sosie : 1 fois, la dernière avec シ (shi)")),
              qPrintable(tip(4, 3)));
     dialog.close();
@@ -173,7 +182,8 @@ class ReviewTest : public QObject {
     // Only the last preset is undone: Sosies after Réviser goes back to Réviser's.
     reviser->click();
     Button(dialog, "BtnSosies")->click();
-    QCOMPARE(Ticked(dialog), OneBased(torakuni::LookAlikeCells()));
+    QCOMPARE(Ticked(dialog), OneBased(torakuni::LookAlikeDrillFor(main_->Door().Histories(),
+                                                                 torakuni::kBothAlphabets)));
     annuler->click();
     QCOMPARE(Ticked(dialog), kDue);
     // "&Erreurs" is undone the same way: ki is the only kana missed lately.
@@ -294,7 +304,10 @@ class ReviewTest : public QObject {
     Press(main_.get(), Qt::Key_C, Qt::AltModifier);
     QVERIFY(config.fired());
     QVERIFY(tableShown);
-    const Cells expected = review ? kDue : OneBased(torakuni::LookAlikeCells());
+    const Cells expected =
+        review ? kDue
+               : OneBased(torakuni::LookAlikeDrillFor(main_->Door().Histories(),
+                                                      main_->QuizSettings.Alphabet));
     QCOMPARE(torakuni::CountSelected(main_->KanaTable), static_cast<std::int32_t>(expected.size()));
     main_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(main_.get()));
