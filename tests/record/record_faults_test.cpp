@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -419,15 +420,21 @@ TEST_F(RecordFaultsTest, ARelativeLinkLeadsFromItsOwnFolderWhateverTheCurrentOne
 constexpr uid_t kThirdUser = 4242;
 
 // Sets fs.protected_regular for one test and puts back the value it had.
+// The setting is the whole machine's: test runs of other checkouts may do the
+// same at once, so each holds a lock on it meanwhile, lest one keep as "the
+// value it had" the other's passing one and leave it behind.
 class ProtectedRegular {
  public:
-  explicit ProtectedRegular(int value) {
+  explicit ProtectedRegular(int value)
+      : lock_(::open(kLockPath, O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    if (lock_ < 0 || ::flock(lock_, LOCK_EX) != 0) return;
     std::ifstream in(kPath);
     if (!(in >> old_)) return;
     set_ = Write(value);
   }
   ~ProtectedRegular() {
     if (set_) Write(old_);
+    if (lock_ >= 0) ::close(lock_);  // and its lock with it
   }
   ProtectedRegular(const ProtectedRegular&) = delete;
   ProtectedRegular& operator=(const ProtectedRegular&) = delete;
@@ -435,12 +442,14 @@ class ProtectedRegular {
 
  private:
   static constexpr const char* kPath = "/proc/sys/fs/protected_regular";
+  static constexpr const char* kLockPath = "/run/lock/torakuni-tests-protected_regular";
   static bool Write(int value) {
     std::ofstream out(kPath);
     out << value << '\n';
     out.close();
     return static_cast<bool>(out);
   }
+  int lock_;
   int old_ = -1;
   bool set_ = false;
 };
