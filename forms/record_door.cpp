@@ -58,6 +58,12 @@ void RecordDoor::TellNotice() const {
   if (tellNotice_) tellNotice_();
 }
 
+bool RecordDoor::Reading() const { return record_ != nullptr && record_->Reading(); }
+
+void RecordDoor::WhenRead(QObject* context, std::function<void()> then) const {
+  if (whenRead_) whenRead_(context, std::move(then));
+}
+
 RecordKeeper::RecordKeeper(const std::string& settingsPath, QWidget* window,
                            std::function<bool()> busy)
     : QObject(window),
@@ -73,15 +79,34 @@ RecordKeeper::RecordKeeper(const std::string& settingsPath, QWidget* window,
   // window's thread.
   record_->SetNoticeCallback(
       [this] { QMetaObject::invokeMethod(this, [this] { TellNotice(); }, Qt::QueuedConnection); });
+  record_->SetReadCallback(
+      [this] { QMetaObject::invokeMethod(this, [this] { TellRead(); }, Qt::QueuedConnection); });
 }
 
 RecordKeeper::~RecordKeeper() = default;
 
 RecordDoor RecordKeeper::Door() {
-  return RecordDoor(*record_, [keeper = QPointer<RecordKeeper>(this)] {
+  RecordDoor door(*record_, [keeper = QPointer<RecordKeeper>(this)] {
     // Once the caller's own work is done.
     if (keeper) QTimer::singleShot(0, keeper, [keeper] { if (keeper) keeper->TellNotice(); });
   });
+  door.whenRead_ = [keeper = QPointer<RecordKeeper>(this)](QObject* context,
+                                                           std::function<void()> then) {
+    if (!keeper) return;
+    keeper->waitingForRead_.emplace_back(context, std::move(then));
+    // Read meanwhile: its call may have come before this one waited.
+    if (!keeper->record_->Reading())
+      QMetaObject::invokeMethod(keeper, [keeper] { if (keeper) keeper->TellRead(); },
+                                Qt::QueuedConnection);
+  };
+  return door;
+}
+
+void RecordKeeper::TellRead() {
+  if (record_->Reading()) return;
+  auto waiting = std::exchange(waitingForRead_, {});
+  for (auto& [context, then] : waiting)
+    if (context) then();
 }
 
 void RecordKeeper::Record(const std::vector<RecordedAnswer>& answers) { record_->Record(answers); }

@@ -11,11 +11,13 @@
 // doors.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/alphabet_view.h"
@@ -54,12 +56,24 @@ class RecordDoor {
   void OpenProgress(QWidget* parent) const;
   // Has the record's notice told, if there is one, when it disturbs nothing.
   void TellNotice() const;
+  // Whether the record's past is still being read: the histories then hold
+  // only what this run answered.
+  bool Reading() const;
+  // Calls `then` in `context`'s thread once the past is read (soon, if it
+  // already is), unless `context` is gone by then.
+  void WhenRead(QObject* context, std::function<void()> then) const;
+
+  // How a keeper tells that the past is read.
+  using ReadWaiter = std::function<void(QObject* context, std::function<void()> then)>;
 
  private:
+  friend class RecordKeeper;
+
   std::function<AlphabetHistories()> histories_;
   Clock clock_;
   AnswerRecorder* record_ = nullptr;
   std::function<void()> tellNotice_;
+  ReadWaiter whenRead_;
 };
 
 class RecordKeeper : public QObject {
@@ -86,10 +100,14 @@ class RecordKeeper : public QObject {
   void TellNotice();
 
  private:
+  // Calls those waiting for the past to be read, once it is.
+  void TellRead();
+
   QWidget* window_;
   std::function<bool()> busy_;
   std::unique_ptr<AnswerRecorder> record_;
   QTimer* retry_ = nullptr;
+  std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waitingForRead_;
 };
 
 }  // namespace torakuni

@@ -40,8 +40,10 @@ QColor RecordTint(double accuracy, const QPalette& palette) {
                 Blend(base.blue(), pure.blue(), weight));
 }
 
-QString RecordToolTip(const KanaHistory& history) {
-  if (!history.Answered()) return QStringLiteral("Aucune réponse enregistrée");
+QString RecordToolTip(const KanaHistory& history, bool reading) {
+  if (!history.Answered())
+    return reading ? QStringLiteral("Lecture de l'historique…")
+                   : QStringLiteral("Aucune réponse enregistrée");
   QString text = FrenchCount(history.answers, QStringLiteral("réponse"), QStringLiteral("réponses"));
   text += history.wrong == 0
               ? QStringLiteral(", aucune fausse")
@@ -54,6 +56,8 @@ QString RecordToolTip(const KanaHistory& history) {
   text += QStringLiteral("\nDernières réponses : ") +
           FrenchCount(right, QStringLiteral("juste"), QStringLiteral("justes")) +
           QStringLiteral(" sur ") + FrenchNumber(static_cast<std::int64_t>(history.recent.size()));
+  // Only this run's answers are known yet.
+  if (reading) text += QStringLiteral("\nLecture de l'historique…");
   return text;
 }
 
@@ -61,8 +65,8 @@ namespace {
 
 // What the record says of one kana: its figures, when it is next due and the
 // look-alike it was last confused with, one line each.
-QString KanaLines(const KanaHistory& history, LocalDayNumber today) {
-  QString text = RecordToolTip(history);
+QString KanaLines(const KanaHistory& history, LocalDayNumber today, bool reading = false) {
+  QString text = RecordToolTip(history, reading);
   const std::string due = DueText(MemoryOf(history.days), today);
   if (!due.empty()) text += u'\n' + QString::fromStdString(due);
   if (history.lastSlip) {
@@ -89,12 +93,12 @@ QString KanaToolTip(GridCell cell, const KanaHistory& history, LocalDayNumber to
 }
 
 QString KanaToolTip(GridCell cell, const AlphabetHistories& histories, std::int32_t alphabet,
-                    LocalDayNumber today) {
+                    LocalDayNumber today, bool reading) {
   QString text = BothKana(cell);
   const std::int32_t first = alphabet == kKatakana ? kKatakana : kHiragana;
   for (const std::int32_t code : {first, first == kHiragana ? kKatakana : kHiragana}) {
     text += QStringLiteral("\n\n") + QString::fromStdString(KanaUtf8(cell.row, cell.col, code == kKatakana)) +
-            QStringLiteral(" : ") + KanaLines(HistoryOf(histories, code, cell), today);
+            QStringLiteral(" : ") + KanaLines(HistoryOf(histories, code, cell), today, reading);
   }
   return text;
 }

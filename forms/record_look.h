@@ -19,8 +19,9 @@ namespace torakuni {
 QColor RecordTint(double accuracy, const QPalette& palette);
 
 // "12 réponses, dont 3 fausses", the date of the latest, and the latest
-// answers that the tint counts; "Aucune réponse enregistrée" when none.
-QString RecordToolTip(const KanaHistory& history);
+// answers that the tint counts; "Aucune réponse enregistrée" when none, or,
+// while the record's past is still `reading`, "Lecture de l'historique…".
+QString RecordToolTip(const KanaHistory& history, bool reading = false);
 
 // A box's tooltip: the kana in both alphabets ("か カ"), the record's
 // tooltip, when it is next due on `today` and the look-alike it was last
@@ -29,9 +30,10 @@ QString KanaToolTip(GridCell cell, const KanaHistory& history, LocalDayNumber to
 
 // A box's tooltip when each alphabet has its own history: the kana in both
 // alphabets, then each kana's figures, due day and confusion, those of the
-// alphabet chosen (`alphabet`: 72, 75, or 77 for both) first.
+// alphabet chosen (`alphabet`: 72, 75, or 77 for both) first; `reading`:
+// the record's past is still being read.
 QString KanaToolTip(GridCell cell, const AlphabetHistories& histories, std::int32_t alphabet,
-                    LocalDayNumber today);
+                    LocalDayNumber today, bool reading = false);
 
 // The end of the tooltips of the buttons that replace the selection: how to
 // bring the previous one back.

@@ -101,8 +101,8 @@ std::vector<LineButton> BottomLine() {
 }
 
 void Tint(QCheckBox* box, torakuni::GridCell cell, const torakuni::AlphabetHistories& histories,
-          std::int32_t alphabet, torakuni::LocalDayNumber today) {
-  box->setToolTip(torakuni::KanaToolTip(cell, histories, alphabet, today));
+          std::int32_t alphabet, torakuni::LocalDayNumber today, bool reading) {
+  box->setToolTip(torakuni::KanaToolTip(cell, histories, alphabet, today, reading));
   const auto accuracy = torakuni::RecentAccuracyFor(histories, alphabet, cell);
   if (!accuracy) {
     box->setAutoFillBackground(false);
@@ -382,13 +382,22 @@ void Tfrm_table::StoreBoxes() const {
 }
 
 void Tfrm_table::ShowRecord() {
+  reading_ = door_.Reading();
   histories_ = door_.Histories();
   today_ = door_.Today();
   for (int row = 1; row <= torakuni::kRows; ++row) {
     for (int col = 1; col <= torakuni::kCols; ++col) {
       if (QCheckBox* box = FindCheckBox(row, col))
-        Tint(box, torakuni::GridCell{row - 1, col - 1}, histories_, alphabet_, today_);
+        Tint(box, torakuni::GridCell{row - 1, col - 1}, histories_, alphabet_, today_, reading_);
     }
+  }
+  if (reading_ && !waitingForRead_) {
+    // Shown again as soon as the past is read, if the dialog still is.
+    waitingForRead_ = true;
+    door_.WhenRead(this, [this] {
+      waitingForRead_ = false;
+      if (isVisible()) ShowRecord();
+    });
   }
   door_.TellNotice();
 }
@@ -405,6 +414,10 @@ void Tfrm_table::ApplyPresetNamed(const char* name) {
       presets.begin(), presets.end(),
       [name](const torakuni::SelectionPreset& p) { return std::strcmp(p.name, name) == 0; });
   if (preset == presets.end()) return;
+  if (reading_ && preset->readsAnswers) {
+    torakuni::ShowInformationDialog(this, torakuni::WaitForTheRecord());
+    return;
+  }
   const std::vector<torakuni::GridCell> cells = preset->cells(histories_, alphabet_, today_);
   if (cells.empty()) {
     torakuni::ShowInformationDialog(

@@ -114,6 +114,8 @@ class Tfrm_table : public torakuni::KeyboardWindow<QDialog> {
   std::int32_t alphabet_;                // the alphabet the quiz will ask
   torakuni::AlphabetHistories histories_;  // as the record stood when the dialog was shown
   torakuni::LocalDayNumber today_ = 0;  // the day the dialog was shown
+  bool reading_ = false;         // the record's past was still being read then
+  bool waitingForRead_ = false;  // the door will call when it is read
   using Ticks = std::array<std::array<bool, torakuni::kCols>, torakuni::kRows>;
   std::optional<Ticks> beforePreset_;
   // The boxes and toggles as BuildControls names them, index 0-based: the

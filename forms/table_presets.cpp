@@ -54,6 +54,10 @@ const auto kSelectionPresets = std::to_array<SelectionPreset>({
 
 std::span<const SelectionPreset> SelectionPresets() { return kSelectionPresets; }
 
+QString WaitForTheRecord() {
+  return QStringLiteral("Lecture de l'historique… Réessayez dans un instant") + kUnchanged;
+}
+
 QString NothingToTick(const SelectionPreset& preset, const AlphabetHistories& histories,
                       std::int32_t alphabet, LocalDayNumber today) {
   if (preset.readsAnswers && !AnythingAnswered(histories))

@@ -37,4 +37,8 @@ std::span<const SelectionPreset> SelectionPresets();
 QString NothingToTick(const SelectionPreset& preset, const AlphabetHistories& histories,
                       std::int32_t alphabet, LocalDayNumber today);
 
+// What a preset whose rule reads answers says, instead of ticking, while the
+// record's past is still being read.
+QString WaitForTheRecord();
+
 }  // namespace torakuni

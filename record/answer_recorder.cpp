@@ -31,6 +31,10 @@ constexpr std::chrono::milliseconds kExitRetryDelay{50};
 // A damaged or replaced file is reopened at once, at most this many times in
 // a row.
 constexpr int kImmediateRetries = 3;
+// The file's past is read this many rows at a time (some tens of
+// milliseconds), the answers waiting to be written in between: they never
+// wait for more than one part.
+constexpr std::int64_t kRowsAtATime = 20000;
 
 bool SameAnswersGiven(const std::vector<RecordedAnswer>& a, const std::vector<RecordedAnswer>& b) {
   if (a.size() != b.size()) return false;
@@ -91,6 +95,7 @@ struct AnswerRecorder::Shared {
   // answer at all.
   std::uint64_t baseStore = 0;
   bool loaded = false;  // the file was read (or found absent)
+  bool failed = false;  // the last pass met a fault
   bool refresh = false;
   bool refused = false;         // a lasting fault: the file is not taken again
   std::uint64_t requested = 0;  // work handed over...
@@ -106,8 +111,14 @@ struct AnswerRecorder::Shared {
   // Readings for the progress window, done by the writer between two writes.
   std::vector<std::pair<std::int64_t, std::promise<ProgressRecord>>> readings;
 
-  std::mutex callbackMutex;  // held while calling or changing the callback
+  std::mutex callbackMutex;  // held while calling or changing the callbacks
   std::function<void()> onNotice;
+  std::function<void()> onRead;
+
+  // The writer's own: the file's past as read so far, from the store of that
+  // number (while `loaded` is false).
+  RecordFold reading;
+  std::uint64_t readingStore = 0;
 
   // The writer's own.
   std::unique_ptr<RecordStore> store;
@@ -128,6 +139,12 @@ struct AnswerRecorder::Shared {
     }
     const std::lock_guard lock(callbackMutex);
     if (onNotice) onNotice();
+  }
+
+  // The past is read (or will not be): `loaded` was just set.
+  void TellRead() {
+    const std::lock_guard lock(callbackMutex);
+    if (onRead) onRead();
   }
 
   void NoteFault(const RecordError& error) {
@@ -235,36 +252,52 @@ bool ReadableAsItIs(RecordFault fault) {
 void ReadAsItIs(Shared& shared) {
   try {
     RecordFold fold = RecordStore(shared.path, RecordStore::Opening::kRead).FoldFrom({});
-    const std::lock_guard lock(shared.mutex);
-    shared.base = std::move(fold);
-    shared.baseStore = 0;  // not the writer's
-    shared.loaded = true;
+    {
+      const std::lock_guard lock(shared.mutex);
+      shared.base = std::move(fold);
+      shared.baseStore = 0;  // not the writer's
+      shared.loaded = true;
+    }
+    shared.TellRead();
   } catch (...) {
   }
 }
 
-// The histories as the file holds them, once the first time.
-void Load(Shared& shared) {
+// The histories as the file holds them, read once, kRowsAtATime rows per
+// call: the window shows this run's answers meanwhile, and they are written
+// between two parts. The rows this run writes meanwhile come after those
+// already read, and are read with the rest.
+void ReadSome(Shared& shared) {
   {
     const std::lock_guard lock(shared.mutex);
     if (shared.loaded) return;
   }
-  RecordFold fold;
-  std::uint64_t from = Shared::kAnyStore;  // nothing recorded yet
   try {
     OpenStore(shared, RecordStore::Opening::kExisting);
-    fold = shared.store->FoldFrom({});
-    from = shared.storeNumber;
   } catch (const RecordError& error) {
-    if (error.fault() != RecordFault::kAbsent) {
-      if (ReadableAsItIs(error.fault())) ReadAsItIs(shared);
-      throw;
+    if (error.fault() != RecordFault::kAbsent) throw;
+    {
+      const std::lock_guard lock(shared.mutex);
+      shared.base = {};  // nothing recorded yet
+      shared.baseStore = Shared::kAnyStore;
+      shared.loaded = true;
     }
+    shared.TellRead();
+    return;
   }
-  const std::lock_guard lock(shared.mutex);
-  shared.base = std::move(fold);
-  shared.baseStore = from;
-  shared.loaded = true;
+  if (shared.readingStore != shared.storeNumber) {
+    // Another file than the one being read: from its start.
+    shared.reading = {};
+    shared.readingStore = shared.storeNumber;
+  }
+  if (shared.store->FoldSome(shared.reading, kRowsAtATime) == kRowsAtATime) return;
+  {
+    const std::lock_guard lock(shared.mutex);
+    shared.base = std::exchange(shared.reading, {});
+    shared.baseStore = shared.storeNumber;
+    shared.loaded = true;
+  }
+  shared.TellRead();
 }
 
 // A quiz's start is kept for its first answers, which make its row; its end
@@ -295,7 +328,9 @@ bool WriteOldest(Shared& shared) {
   } else {
     OpenStore(shared, RecordStore::Opening::kCreate);
     shared.store->Append(batch.answers, &shared.written);
-    if (shared.BaseCarriesOn()) {
+    if (!shared.loaded) {
+      // The file's past is still being read: its reading reaches these rows.
+    } else if (shared.BaseCarriesOn()) {
       // The rows since the last folded: these answers, and any another
       // program wrote meanwhile, in the order they were written.
       rows = shared.store->AnswersAfter(shared.base.lastRow);
@@ -375,15 +410,27 @@ void PutDamagedAside(Shared& shared) {
 bool Pass(Shared& shared) {
   for (int attempt = 0;; ++attempt) {
     try {
-      Load(shared);
+      // What waits is written first: reading the past never holds it back.
       while (WriteOldest(shared)) {
         const std::lock_guard lock(shared.mutex);
         if (shared.abandoned) return false;
       }
+      {
+        const std::lock_guard lock(shared.mutex);
+        if (shared.stopping) return true;  // the end of the program waits for writing only
+      }
+      ReadSome(shared);
       Refresh(shared);
       return true;
     } catch (const RecordError& error) {
       const RecordFault fault = error.fault();
+      bool unread = false;
+      {
+        const std::lock_guard lock(shared.mutex);
+        unread = !shared.loaded;
+      }
+      // A file that cannot be written may still be read, as it is.
+      if (unread && ReadableAsItIs(fault)) ReadAsItIs(shared);
       if (fault == RecordFault::kReplaced || fault == RecordFault::kDamaged) {
         if (shared.store) shared.store->Abandon();
         ForgetQuizRows(shared);  // rows of the file left behind
@@ -404,9 +451,13 @@ bool Pass(Shared& shared) {
       }
       if (fault == RecordFault::kDamaged) shared.store.reset();
       if (ForTheRun(fault)) {
-        const std::lock_guard lock(shared.mutex);
-        shared.refused = true;
-        shared.loaded = true;
+        bool wasRead = false;
+        {
+          const std::lock_guard lock(shared.mutex);
+          shared.refused = true;
+          wasRead = std::exchange(shared.loaded, true);
+        }
+        if (!wasRead) shared.TellRead();
       }
       shared.NoteFault(error);
       return false;
@@ -473,12 +524,16 @@ void ReadForProgress(Shared& shared, std::unique_lock<std::mutex>& lock) {
 
 void RunWriter(const std::shared_ptr<Shared>& shared) {
   std::unique_lock lock(shared->mutex);
+  // The progress window is served once the past is read (it carries on from
+  // that), or from a reading of its own when the file is at fault.
+  const auto canServe = [&] {
+    return !shared->readings.empty() && (shared->loaded || shared->failed || shared->stopping);
+  };
   for (;;) {
     shared->wake.wait(lock, [&] {
-      return shared->abandoned || shared->HasWork() || shared->stopping ||
-             !shared->readings.empty();
+      return shared->abandoned || shared->HasWork() || shared->stopping || canServe();
     });
-    if (!shared->readings.empty()) {
+    if (canServe()) {
       ReadForProgress(*shared, lock);
       continue;
     }
@@ -495,6 +550,7 @@ void RunWriter(const std::shared_ptr<Shared>& shared) {
     const bool done = Pass(*shared);
     lock.lock();
     shared->busy = false;
+    shared->failed = !done;
     // With nothing left to do, whatever was asked meanwhile was done too.
     shared->tried = shared->HasWork() ? seen : shared->requested;
     if (!done)
@@ -529,6 +585,7 @@ AnswerRecorder::~AnswerRecorder() {
   {
     const std::lock_guard lock(shared_->callbackMutex);
     shared_->onNotice = nullptr;
+    shared_->onRead = nullptr;
   }
   if (!writer_.joinable()) return;
   std::unique_lock lock(shared_->mutex);
@@ -710,6 +767,16 @@ bool AnswerRecorder::HasNotice() const {
 void AnswerRecorder::SetNoticeCallback(std::function<void()> callback) {
   const std::lock_guard lock(shared_->callbackMutex);
   shared_->onNotice = std::move(callback);
+}
+
+bool AnswerRecorder::Reading() const {
+  const std::lock_guard lock(shared_->mutex);
+  return !shared_->loaded;
+}
+
+void AnswerRecorder::SetReadCallback(std::function<void()> callback) {
+  const std::lock_guard lock(shared_->callbackMutex);
+  shared_->onRead = std::move(callback);
 }
 
 bool AnswerRecorder::Settle(std::chrono::milliseconds bound) {

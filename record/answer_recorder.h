@@ -5,9 +5,10 @@
 // the quiz or makes the window wait.
 //
 // A writer thread owns the database: the histories are read from the file
-// once it starts, each marking's answers are handed to it and written in
-// order, one transaction per marking, retried while the file is locked or
-// cannot be written (the newest kMaxPending answers wait in memory). The
+// once it starts, a part at a time, and each marking's answers are handed to
+// it and written in order, one transaction per marking, between two parts of
+// that reading (never after it), retried while the file is locked or cannot
+// be written (the newest kMaxPending answers wait in memory). The
 // histories the windows read are kept in memory: the file's, plus every
 // answer given in this run, so that reading them never waits on the file.
 // A fault becomes one French notice per run, which the window takes when it
@@ -47,8 +48,8 @@ class AnswerRecorder {
   // the file is created with the first answer. An empty path (no known
   // place): the answers stay in memory for the run.
   explicit AnswerRecorder(std::string path);
-  // Writes what waits, for at most kExitBound; what is still not written
-  // then is lost.
+  // Writes what waits, for at most kExitBound (reading the past stops); what
+  // is still not written then is lost.
   ~AnswerRecorder();
   AnswerRecorder(const AnswerRecorder&) = delete;
   AnswerRecorder& operator=(const AnswerRecorder&) = delete;
@@ -98,6 +99,13 @@ class AnswerRecorder {
   bool HasNotice() const;
   // Called, from the writer's thread, when a notice is ready to be taken.
   void SetNoticeCallback(std::function<void()> callback);
+
+  // Whether the file's past is still being read: the histories then hold
+  // only this run's answers.
+  bool Reading() const;
+  // Called, from the writer's thread, once the past is read (or found
+  // unreadable for the run).
+  void SetReadCallback(std::function<void()> callback);
 
   // Waits (for at most `bound`) until the writer has tried everything handed
   // to it so far; true when it has. For tests and tools.

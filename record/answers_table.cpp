@@ -94,15 +94,17 @@ const char* const RecordStore::kInsertAnswer =
     "correct, quiz_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
 
 void RecordStore::EachAnswerAfter(
-    std::int64_t row, const std::function<void(const RecordedAnswer&, std::int64_t)>& each) {
+    std::int64_t row, const std::function<void(const RecordedAnswer&, std::int64_t)>& each,
+    std::int64_t limit) {
   // A version-1 file read as it is has no quizzes.
-  Statement all{
-      Prepare(SchemaVersion() >= 2
-                  ? "SELECT id, answered_at, kana_row, kana_col, alphabet, direction, mode, given, "
-                    "correct, coalesce(quiz_id, 0) FROM answers WHERE id > ?1 ORDER BY id"
-                  : "SELECT id, answered_at, kana_row, kana_col, alphabet, direction, mode, given, "
-                    "correct, 0 FROM answers WHERE id > ?1 ORDER BY id")};
+  Statement all{Prepare(
+      SchemaVersion() >= 2
+          ? "SELECT id, answered_at, kana_row, kana_col, alphabet, direction, mode, given, "
+            "correct, coalesce(quiz_id, 0) FROM answers WHERE id > ?1 ORDER BY id LIMIT ?2"
+          : "SELECT id, answered_at, kana_row, kana_col, alphabet, direction, mode, given, "
+            "correct, 0 FROM answers WHERE id > ?1 ORDER BY id LIMIT ?2")};
   sqlite3_bind_int64(all.handle, 1, row);
+  sqlite3_bind_int64(all.handle, 2, limit);
   int step = SQLITE_ROW;
   RecordedAnswer answer;
   while ((step = sqlite3_step(all.handle)) == SQLITE_ROW) {
@@ -128,6 +130,20 @@ RecordFold RecordStore::FoldFrom(RecordFold fold) {
     fold.lastRow = id;
   });
   return fold;
+}
+
+std::int64_t RecordStore::FoldSome(RecordFold& fold, std::int64_t limit) {
+  const std::int64_t now = NowUtc();
+  std::int64_t folded = 0;
+  EachAnswerAfter(
+      fold.lastRow,
+      [&fold, &folded, now](const RecordedAnswer& answer, std::int64_t id) {
+        FoldRecordedAnswer(fold, answer, now);
+        fold.lastRow = id;
+        ++folded;
+      },
+      limit);
+  return folded;
 }
 
 RecordStore::Rows RecordStore::AnswersAfter(std::int64_t row) {

@@ -158,6 +158,9 @@ class RecordStore {
   // `fold` carried on over the answers recorded after its last row, in order
   // (read as of one moment); throws RecordError.
   RecordFold FoldFrom(RecordFold fold);
+  // `fold` carried on over at most `limit` of those answers; returns how many
+  // it folded (fewer than `limit`: it reached the last row); throws RecordError.
+  std::int64_t FoldSome(RecordFold& fold, std::int64_t limit);
   // Every quiz, and `fold` carried on, read as of one moment together.
   struct Contents {
     std::vector<RecordedQuiz> quizzes;
@@ -210,9 +213,10 @@ class RecordStore {
   std::vector<RecordedQuiz> QuizRows();
   void CloseAll();
   // Calls `each` with every answer recorded after row `row` and its row's id,
-  // in order.
+  // in order; at most `limit` of them when it is not negative.
   void EachAnswerAfter(std::int64_t row,
-                       const std::function<void(const RecordedAnswer&, std::int64_t)>& each);
+                       const std::function<void(const RecordedAnswer&, std::int64_t)>& each,
+                       std::int64_t limit = -1);
 
   std::string path_;  // the resolved path
   FileIdentity identity_;

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -33,6 +34,7 @@
 #include "record/answer_recorder.h"
 #include "record/record_store.h"
 #include "tests/qt_support/gui.h"
+#include "tests/support/big_record.h"
 #include "tests/qt_support/main_window.h"
 #include "tests/qt_support/quiz.h"
 
@@ -252,6 +254,8 @@ class LearningRecordTest : public QObject {
     FrmMain = main_.get();
     main_->show();
     QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+    // The record read (here: found absent), as a learner finds it after the first instants.
+    QVERIFY(main_->LearningRecord().Settle());
   }
   void cleanup() {
     FrmMain = nullptr;
@@ -593,6 +597,48 @@ class LearningRecordTest : public QObject {
     QCOMPARE(torakuni::CountSelected(main_->KanaTable), 2);
     QCOMPARE(main_->KanaTable[1][0].selected, 1);
     QCOMPARE(main_->KanaTable[1][2].selected, 1);
+  }
+
+  // A big record on a slow disk is still being read when the selection
+  // dialog opens: it says so rather than "Aucune réponse enregistrée", the
+  // presets that read answers say they wait, and once the reading ends the
+  // open dialog shows the record.
+  void theSelectionDialogSaysTheRecordIsBeingReadThenShowsIt() {
+    FrmMain = nullptr;
+    main_.reset();
+    torakuni::RecordStore{RecordPath()};
+    QCOMPARE(QString::fromStdString(torakuni::testing::FillRecord(RecordPath(), 200'000)),
+             QString());
+    // The fill's 2 500 answers to あ, all in hiragana, some wrong.
+    const torakuni::testing::SlowReads slowDisk(RecordPath(), std::chrono::milliseconds(3));
+    main_ = std::make_unique<TFrmMain>(temp_->path());
+    FrmMain = main_.get();
+    {
+      Tfrm_table dialog(main_->Door());
+      dialog.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+      QVERIFY2(main_->Door().Reading(), "the record must still be read");
+      QCheckBox* a = dialog.FindCheckBox(1, 1);
+      QCOMPARE(a->toolTip(), QStringLiteral("あ ア\n\nあ : Lecture de l'historique…\n\n"
+                                            "ア : Lecture de l'historique…"));
+      QVERIFY(!a->autoFillBackground());
+      for (const char* name : {"BtnErreurs", "BtnReviser"}) {
+        BoxSeen seen;
+        const auto watcher = DismissNextMessage(seen, &dialog);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QLatin1String(name)), Qt::LeftButton);
+        QTRY_VERIFY(seen.seen);
+        QCOMPARE(seen.text, QStringLiteral("Lecture de l'historique… Réessayez dans un instant : "
+                                           "la sélection ne change pas."));
+      }
+      QTRY_VERIFY_WITH_TIMEOUT(!main_->Door().Reading(), 60000);
+      QTRY_VERIFY(a->autoFillBackground());
+      QVERIFY2(a->toolTip().startsWith(QStringLiteral("あ ア\n\nあ : 2\u202F500 réponses, dont ")),
+               qPrintable(a->toolTip()));
+      QVERIFY2(a->toolTip().endsWith(QStringLiteral("ア : Aucune réponse enregistrée")),
+               qPrintable(a->toolTip()));
+    }
+    FrmMain = nullptr;
+    main_.reset();  // before the slow disk goes
   }
 
   void erreursWithoutMistakesSaysSoAndChangesNothing() {

@@ -105,6 +105,8 @@ class ReviewTest : public QObject {
     FrmMain = main_.get();
     main_->show();
     QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+    // The record read (here: found absent), as a learner finds it after the first instants.
+    QVERIFY(main_->LearningRecord().Settle());
   }
   void cleanup() {
     FrmMain = nullptr;

@@ -23,6 +23,7 @@
 #include "record/answer_recorder.h"
 #include "tests/core/temp_folder.h"
 #include "tests/record/record_support.h"
+#include "tests/support/big_record.h"
 #include "tests/support/tied_fork.h"
 
 namespace torakuni {
@@ -355,6 +356,42 @@ TEST_F(RecordStoreTest, AnswersHeldUpByAnotherProgramAreWrittenWithTheNextMarkin
                                              Answer(0, 2, false, 3), Answer(0, 3, true, 4)};
   EXPECT_EQ(RecordStore(RecordPath()).AllAnswers(), expected);
   EXPECT_EQ(recorder.History(), FoldAnswers(expected)) << "nothing counted twice";
+}
+
+// A big record on a slow disk takes seconds to read: the answers given
+// meanwhile are written between two parts of the reading, not after it, and
+// the end of the program, which waits for writing only, keeps them.
+TEST_F(RecordStoreTest, AnswersGivenWhileABigRecordIsReadAreWrittenAtOnceAndKeptAtTheEnd) {
+  constexpr std::int64_t kRows = 200'000;
+  RecordStore{RecordPath()};
+  ASSERT_EQ(FillRecord(RecordPath(), kRows), "");
+  // About 1 200 pages: some seconds to read them all, more than the end waits.
+  const SlowReads slowDisk(RecordPath(), std::chrono::milliseconds(3));
+  const std::string written = "SELECT count(*) FROM answers WHERE id > " + std::to_string(kRows);
+
+  {
+    AnswerRecorder recorder(RecordPath());
+    recorder.Record({Answer(3, 0, false, 1'800'000'000)});
+    ASSERT_TRUE(recorder.Reading());
+    bool seenWhileReading = false;
+    while (recorder.Reading() && !seenWhileReading) {
+      seenWhileReading = Query(RecordPath(), written) == "1";
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(seenWhileReading) << "the answer was written only once the record was read";
+    ASSERT_TRUE(recorder.Settle(std::chrono::minutes(1)));
+    EXPECT_FALSE(recorder.Reading());
+    EXPECT_EQ(recorder.History(), RecordStore(RecordPath()).LoadHistory())
+        << "the record read, with this run's answer counted once";
+  }
+
+  {
+    AnswerRecorder recorder(RecordPath());
+    recorder.Record({Answer(3, 1, false, 1'800'000'001)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(recorder.Reading()) << "the program must end while the record is read";
+  }
+  EXPECT_EQ(Query(RecordPath(), written), "2") << "the answer given before the end was lost";
 }
 
 TEST_F(RecordStoreTest, RecorderKeepsARepeatedMarkingOnce) {
