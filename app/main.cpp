@@ -13,6 +13,7 @@
 
 #include "core/command_line.h"
 #include "core/file_routines.h"
+#include "core/file_system.h"
 #include "core/settings.h"
 #include "forms/table.h"
 #include "forms/uMain.h"
@@ -22,11 +23,6 @@
 #include "platform/fonts.h"
 
 namespace {
-
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? std::string(value) : std::string();
-}
 
 // Loading both Japanese faces takes tens of milliseconds: the check waits
 // until the window has long been shown.
@@ -61,7 +57,7 @@ int main(int argc, char** argv) {
     // The system's own bytes for the executable's path, whatever the locale
     // or the folder names; empty when it cannot tell (the per-user file then).
     const std::string settingsPath = torakuni::ResolveSettingsPath(
-        torakuni::RunningExecutablePath(), Environment("XDG_CONFIG_HOME"), Environment("HOME"));
+        torakuni::files::ExecutablePath(), torakuni::files::UserConfigFolder(), {});
     // Created after the application object and gone before it.
     const auto window = std::make_unique<TFrmMain>(settingsPath);
     // Once the quiz's face is ready, the selection dialog's, while idle.

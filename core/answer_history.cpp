@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/file_routines.h"
+#include "core/file_system.h"
 #include "core/progress.h"  // DaysFromCivil
 #include "core/record_fold.h"
 
@@ -37,9 +38,8 @@ bool AboutASeenKana(const RecordedAnswer& answer) {
 }
 
 LocalDayNumber LocalDay(std::int64_t timeUtc) {
-  const auto seconds = static_cast<std::time_t>(timeUtc);
   std::tm parts{};
-  if (localtime_r(&seconds, &parts) == nullptr) return static_cast<LocalDayNumber>(timeUtc / 86400);
+  if (!files::LocalTime(timeUtc, parts)) return static_cast<LocalDayNumber>(timeUtc / 86400);
   return static_cast<LocalDayNumber>(
       DaysFromCivil(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday));
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/file_system.h"
+
 namespace torakuni {
 
 using ErrorBoxHandler =
@@ -39,9 +41,11 @@ void CloseFileHandle(FileHandle handle);
 // "<folder> n'est pas un répertoire valide !" captioned "SetCurrentDirFromPath".
 bool SetCurrentDirFromPath(const std::string& path);
 
-// Part 1: folder with its trailing delimiter; 2: name without extension;
-// 3: file name; 4: extension with its '.'; other: the path unchanged.
-std::string SplitFileName(const std::string& path, std::uint8_t part);
+// Part 1: folder with its trailing separator; 2: name without extension;
+// 3: file name; 4: extension with its '.'; other: the path unchanged. The
+// separators are those of `style` (on Windows '/', '\\' and ':').
+std::string SplitFileName(const std::string& path, std::uint8_t part,
+                          files::PathStyle style = files::kNativeStyle);
 
 // The running program's own path, as the file system's bytes (on Linux the
 // target of /proc/self/exe); empty when the system cannot tell it, as when the

@@ -88,7 +88,7 @@ std::vector<QuizItem> DrawQuiz(KanaGrid& grid, const QuizSettings& settings,
     item.col = static_cast<std::uint8_t>(c.col);
     item.alphabet = static_cast<std::uint8_t>(settings.Alphabet);
     if (settings.Alphabet == kBothAlphabets) {
-      item.alphabet = random.Below(2) != 0 ? kHiragana : kKatakana;
+      item.alphabet = static_cast<std::uint8_t>(random.Below(2) != 0 ? kHiragana : kKatakana);
     }
     CellAt(grid, c.row, c.col).drawn = 1;
     if (withChoices) DrawChoices(grid, item, random);

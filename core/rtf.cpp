@@ -7,6 +7,8 @@
 #include <map>
 #include <optional>
 
+#include "core/file_system.h"
+
 namespace torakuni {
 
 // ---------------------------------------------------------------------------
@@ -86,24 +88,6 @@ int HexValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // Length of a well-formed UTF-8 sequence starting at `pos`, or 0.
@@ -468,7 +452,7 @@ class RtfReader {
     }
     if (!entryOpen_) return;
     if (entryName_.empty() && c == U' ') return;
-    if (entryName_.size() < kMaxFontNameBytes) AppendUtf8(entryName_, c);
+    if (entryName_.size() < kMaxFontNameBytes) files::AppendUtf8(entryName_, c);
   }
 
   void CommitFontEntry() {
@@ -552,7 +536,7 @@ RtfDocument ParseRtf(std::string_view rtf) { return RtfReader(rtf).Read(); }
 
 std::string ToUtf8(std::u32string_view text) {
   std::string out;
-  for (const char32_t c : text) AppendUtf8(out, c);
+  for (const char32_t c : text) files::AppendUtf8(out, c);
   return out;
 }
 

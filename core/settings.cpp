@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -20,6 +16,7 @@
 #include <vector>
 
 #include "core/file_routines.h"
+#include "core/file_system.h"
 #include "core/ini_file.h"
 #include "core/settings_detail.h"
 
@@ -38,15 +35,15 @@ constexpr std::string_view kSettingsExtension = ".ini";
 constexpr std::string_view kUserFolderName = "torakuni";
 constexpr std::string_view kUserFileName = "torakuni.ini";
 constexpr std::string_view kInstalledMenuEntry = "share/applications/torakuni.desktop";
-constexpr mode_t kNewFileMode = 0644;
-constexpr mode_t kUserFolderMode = 0700;
-constexpr int kTemporaryNameAttempts = 100;
-
-#ifdef _WIN32
-constexpr std::string_view kDelimiters = "/\\:";
+constexpr unsigned kNewFileMode = 0644;
+constexpr unsigned kUserFolderMode = 0700;
+// The longest path a save takes, with its terminating zero.
+#ifdef PATH_MAX
+constexpr std::size_t kPathMax = PATH_MAX;
 #else
-constexpr std::string_view kDelimiters = "/";
+constexpr std::size_t kPathMax = 4096;
 #endif
+constexpr int kTemporaryNameAttempts = 100;
 
 // The six stored integers, in the order they are read and written, with the
 // value used when a key is missing or unreadable.
@@ -71,8 +68,8 @@ std::string TableKey(int row, int col) {
 }
 
 bool IsRegularFile(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  const std::optional<files::Info> info = files::Status(path);
+  return info && info->kind == files::Kind::kRegular;
 }
 
 void ApplyDefaults(QuizSettings& settings, KanaGrid& grid) {
@@ -127,11 +124,11 @@ void DropCutLine(std::string& text) {
 constexpr std::string_view kCaption = "Torakuni";
 
 int CreateTemporaryDefault(const char* path, mode_t mode) {
-  return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  return files::Open(path, files::kWrite | files::kCreate | files::kExclusive, mode);
 }
 
 detail::SettingsSaveHooks DefaultHooks() {
-  return {&CreateTemporaryDefault, &::write, &::fsync, &::close, {}};
+  return {&CreateTemporaryDefault, &files::Write, &files::Flush, &files::Close, {}};
 }
 
 [[noreturn]] void RaiseWriteError(const std::string& path) {
@@ -142,9 +139,9 @@ detail::SettingsSaveHooks DefaultHooks() {
 // under the protected-links rule; raises the write error (naming shownPath) at
 // a link that must not be followed.
 fs::path ResolveLinks(const fs::path& path, const std::string& shownPath) {
-  const std::optional<std::string> target = FollowProtectedLinks(path.string());
+  const std::optional<std::string> target = FollowProtectedLinks(files::Utf8Of(path));
   if (!target) RaiseWriteError(shownPath);
-  return *target;
+  return files::PathOf(*target);
 }
 
 // The per-user folder, and its missing parents (~/.config may not exist yet),
@@ -160,9 +157,10 @@ std::optional<std::string> MakeUserFolder(const fs::path& file) {
     missing.push_back(p);
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (::mkdir(it->c_str(), kUserFolderMode) == 0 || errno == EEXIST) continue;
-    return "Impossible de créer le répertoire " + ReadablePath(it->native()) + " : " +
-           SystemErrorText(errno) + " !";
+    const int made = files::MakeFolder(files::Utf8Of(*it), kUserFolderMode);
+    if (made == 0 || made == EEXIST) continue;
+    return "Impossible de créer le répertoire " + ReadablePath(files::Utf8Of(*it)) + " : " +
+           SystemErrorText(made) + " !";
   }
   return std::nullopt;
 }
@@ -176,8 +174,8 @@ bool CreateUserFolderIfMissing(const fs::path& file) {
 
 // Write-protected: no write bit for anyone (so even root is refused), or no
 // write access for this process.
-bool WriteProtected(const struct stat& info, const std::string& path) {
-  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+bool WriteProtected(const files::Info& info, const std::string& path) {
+  return info.writeProtected || !files::MayWrite(path);
 }
 
 // Refusals that mean "this folder does not take new files for us": the save
@@ -188,21 +186,19 @@ bool IsRefusal(int error) { return error == EACCES || error == EPERM || error ==
 // piece: GCC 12 gives a false -Wrestrict on "." + string.
 std::string TemporaryPrefix(const fs::path& target) {
   std::string prefix = ".";
-  prefix.append(target.filename().string()).append(".");
+  prefix.append(files::Utf8Of(target.filename())).append(".");
   return prefix;
 }
 
 std::string TemporaryName(const fs::path& target, unsigned counter) {
   std::string name = TemporaryPrefix(target);
-  name.append(std::to_string(::getpid())).append("-").append(std::to_string(counter)).append(".tmp");
+  name.append(std::to_string(files::CurrentProcess())).append("-").append(std::to_string(counter)).append(".tmp");
   return name;
 }
 
-bool ProcessRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
-
 // The process id in the name of a temporary file of a save of `target`
 // (".<name>.<pid>-<n>.tmp"), or 0 for any other name.
-pid_t TemporaryOwner(const std::string& name, const fs::path& target) {
+files::ProcessId TemporaryOwner(const std::string& name, const fs::path& target) {
   const std::string prefix = TemporaryPrefix(target);
   constexpr std::string_view kSuffix = ".tmp";
   if (name.size() <= prefix.size() + kSuffix.size() || !name.starts_with(prefix) ||
@@ -219,10 +215,11 @@ pid_t TemporaryOwner(const std::string& name, const fs::path& target) {
       !allDigits(middle.substr(dash + 1))) {
     return 0;
   }
-  long pid = 0;
+  // Process ids are 32 bits on POSIX systems and on Windows alike.
+  std::int64_t pid = 0;
   const auto [end, result] = std::from_chars(middle.data(), middle.data() + dash, pid);
-  if (result != std::errc() || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return 0;
-  return static_cast<pid_t>(pid);
+  if (result != std::errc() || pid <= 0 || pid > std::numeric_limits<std::int32_t>::max()) return 0;
+  return pid;
 }
 
 // A save killed between creating its temporary file and renaming it leaves
@@ -231,22 +228,23 @@ pid_t TemporaryOwner(const std::string& name, const fs::path& target) {
 void RemoveDeadTemporaries(const fs::path& target) {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(target.parent_path(), error)) {
-    const pid_t owner = TemporaryOwner(entry.path().filename().string(), target);
-    if (owner == 0 || (owner != ::getpid() && ProcessRuns(owner))) continue;
-    ::unlink(entry.path().c_str());
+    const files::ProcessId owner = TemporaryOwner(files::Utf8Of(entry.path().filename()), target);
+    if (owner == 0 || (owner != files::CurrentProcess() && files::ProcessRuns(owner))) continue;
+    files::RemoveFile(files::Utf8Of(entry.path()));
   }
 }
 
 // Creates a temporary file beside the target; kInvalidHandle, with the
 // system's error number in `error`, when the folder does not allow it.
-FileHandle CreateTemporary(const fs::path& target, mode_t mode, std::string& temporaryPath,
+FileHandle CreateTemporary(const fs::path& target, unsigned mode, std::string& temporaryPath,
                            int& error) {
   static unsigned counter = 0;
   error = EEXIST;
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    temporaryPath = (target.parent_path() / TemporaryName(target, counter++)).string();
+    temporaryPath = files::Utf8Of(target.parent_path() / files::PathOf(TemporaryName(target, counter++)));
     errno = 0;
-    const int handle = detail::SaveHooks().createTemporary(temporaryPath.c_str(), mode);
+    const int handle =
+        detail::SaveHooks().createTemporary(temporaryPath.c_str(), static_cast<mode_t>(mode));
     if (handle >= 0) return handle;
     error = errno;
     if (error != EEXIST) return kInvalidHandle;
@@ -256,16 +254,6 @@ FileHandle CreateTemporary(const fs::path& target, mode_t mode, std::string& tem
 
 // Gives the new file the old one's owner, group and mode; false when the
 // owner or group cannot be kept (only root may give a file away).
-bool KeepOwnerAndMode(FileHandle handle, const struct stat& old) {
-  struct stat created {};
-  if (::fstat(handle, &created) != 0) return false;
-  if ((created.st_uid != old.st_uid || created.st_gid != old.st_gid) &&
-      ::fchown(handle, old.st_uid, old.st_gid) != 0) {
-    return false;
-  }
-  return ::fchmod(handle, old.st_mode & 07777) == 0;
-}
-
 bool WriteAll(FileHandle handle, std::string_view text) {
   while (!text.empty()) {
     const ssize_t written = detail::SaveHooks().write(handle, text.data(), text.size());
@@ -276,15 +264,8 @@ bool WriteAll(FileHandle handle, std::string_view text) {
   return true;
 }
 
-void SyncFolder(const fs::path& folder) {
-  const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (handle < 0) return;
-  ::fsync(handle);  // best effort: the new file is already in place
-  ::close(handle);
-}
-
 [[noreturn]] void FailWrite(const std::string& path, const std::string& temporaryPath) {
-  ::unlink(temporaryPath.c_str());
+  files::RemoveFile(temporaryPath);
   RaiseWriteError(path);
 }
 
@@ -307,7 +288,8 @@ std::optional<std::string> ReadStart(FileHandle handle, std::size_t size) {
   std::string bytes(size, '\0');
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t got = ::pread(handle, bytes.data() + done, size - done, static_cast<off_t>(done));
+    const ssize_t got =
+        files::ReadAt(handle, bytes.data() + done, size - done, static_cast<std::int64_t>(done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return std::nullopt;
     done += static_cast<std::size_t>(got);
@@ -318,59 +300,59 @@ std::optional<std::string> ReadStart(FileHandle handle, std::size_t size) {
 // Puts the old bytes back at the start of the file and gives it its old size.
 // Only the first kMaxSettingsFileBytes were kept: the rest of a larger file
 // (which no load reads) survives unless it had already been cut off.
-void PutBack(const fs::path& target, std::string_view oldBytes, off_t oldSize) {
-  const int handle = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+void PutBack(const std::string& target, std::string_view oldBytes, std::int64_t oldSize) {
+  const int handle = files::Open(target, files::kWrite | files::kNoFollow);
   if (handle < 0) return;
   std::size_t done = 0;
   while (done < oldBytes.size()) {
-    const ssize_t put = ::pwrite(handle, oldBytes.data() + done, oldBytes.size() - done,
-                                 static_cast<off_t>(done));
+    const ssize_t put = files::WriteAt(handle, oldBytes.data() + done, oldBytes.size() - done,
+                                       static_cast<std::int64_t>(done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) break;
     done += static_cast<std::size_t>(put);
   }
-  if (::ftruncate(handle, oldSize) == 0) ::fsync(handle);
-  ::close(handle);
+  if (files::Resize(handle, oldSize) == 0) files::Flush(handle);
+  files::Close(handle);
 }
 
 // Rewrites an existing file in place: its old bytes are kept in memory, the
 // new text is written over them, cut to length and flushed; if anything fails
 // the old bytes go back and the write error is raised.
-void WriteInPlace(const fs::path& target, std::string_view text, const std::string& path) {
+void WriteInPlace(const std::string& target, std::string_view text, const std::string& path) {
   const detail::SettingsSaveHooks& hooks = detail::SaveHooks();
-  const int handle = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  const int handle = files::Open(target, files::kRead | files::kWrite | files::kNoFollow);
   if (handle < 0) RaiseWriteError(path);
-  struct stat info {};
+  const std::optional<files::Info> info = files::HandleStatus(handle);
   std::optional<std::string> oldBytes;
-  if (::fstat(handle, &info) == 0 && S_ISREG(info.st_mode)) {
-    oldBytes = ReadStart(handle, std::min(static_cast<std::size_t>(info.st_size), kMaxSettingsFileBytes));
+  if (info && info->kind == files::Kind::kRegular) {
+    oldBytes = ReadStart(handle, std::min(static_cast<std::size_t>(info->size), kMaxSettingsFileBytes));
   }
   if (!oldBytes) {
-    ::close(handle);
+    files::Close(handle);
     RaiseWriteError(path);
   }
-  const bool written = ::lseek(handle, 0, SEEK_SET) == 0 && WriteAll(handle, text) &&
-                       ::ftruncate(handle, static_cast<off_t>(text.size())) == 0 &&
+  const bool written = files::SeekToStart(handle) == 0 && WriteAll(handle, text) &&
+                       files::Resize(handle, static_cast<std::int64_t>(text.size())) == 0 &&
                        hooks.fsync(handle) == 0;
   const bool closed = hooks.close(handle) == 0;
   if (written && closed) return;
-  PutBack(target, *oldBytes, info.st_size);
+  PutBack(target, *oldBytes, info->size);
   RaiseWriteError(path);
 }
 
 // Creates a missing file itself when no temporary file could be made beside
 // it (a name too long for one, say). -2 when the folder refuses it.
-int CreateInPlace(const fs::path& target, std::string_view text, const std::string& path) {
+int CreateInPlace(const std::string& target, std::string_view text, const std::string& path) {
   const detail::SettingsSaveHooks& hooks = detail::SaveHooks();
-  const int handle = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                            kNewFileMode);
+  const int handle = files::Open(
+      target, files::kWrite | files::kCreate | files::kExclusive | files::kNoFollow, kNewFileMode);
   if (handle < 0) {
     if (IsRefusal(errno)) return kNothingWritten;
     RaiseWriteError(path);
   }
   const bool written = WriteAll(handle, text) && hooks.fsync(handle) == 0;
   if (hooks.close(handle) == 0 && written) return kSaved;
-  ::unlink(target.c_str());
+  files::RemoveFile(target);
   RaiseWriteError(path);
 }
 
@@ -389,9 +371,10 @@ bool InstalledInPrefix(const fs::path& folder) {
 // over it. path, as given, names it in the write error.
 int ReplaceFile(const fs::path& fullPath, std::string_view text, const std::string& path) {
   const fs::path target = ResolveLinks(fullPath, path);
-  struct stat old {};
-  const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (exists && (!S_ISREG(old.st_mode) || WriteProtected(old, target.string()))) {
+  const std::string targetName = files::Utf8Of(target);
+  const std::optional<files::Info> old = files::Status(targetName);
+  const bool exists = old.has_value();
+  if (exists && (old->kind != files::Kind::kRegular || WriteProtected(*old, targetName))) {
     return kNothingWritten;
   }
   RemoveDeadTemporaries(target);
@@ -402,23 +385,24 @@ int ReplaceFile(const fs::path& fullPath, std::string_view text, const std::stri
   if (handle == kInvalidHandle) {
     // No file can be made beside it (a folder closed to us, no free inode, a
     // name too long): the file itself is written, as a plain save would.
-    if (!exists) return CreateInPlace(target, text, path);
-    WriteInPlace(target, text, path);
+    if (!exists) return CreateInPlace(targetName, text, path);
+    WriteInPlace(targetName, text, path);
     return kSaved;
   }
-  if (exists && !KeepOwnerAndMode(handle, old)) {
+  if (exists && !files::KeepOwnerAndMode(handle, *old)) {
     // Replacing it would give another user's file to this one.
     detail::SaveHooks().close(handle);
-    ::unlink(temporaryPath.c_str());
-    WriteInPlace(target, text, path);
+    files::RemoveFile(temporaryPath);
+    WriteInPlace(targetName, text, path);
     return kSaved;
   }
   WriteAndClose(handle, text, path, temporaryPath);
 
   const detail::SettingsSaveHooks& hooks = detail::SaveHooks();
   if (hooks.beforeRename && !hooks.beforeRename(temporaryPath)) return kNothingWritten;
-  if (::rename(temporaryPath.c_str(), target.c_str()) != 0) FailWrite(path, temporaryPath);
-  SyncFolder(target.parent_path());
+  // On Windows too the new file replaces the old one: rename alone refuses there.
+  if (files::ReplaceByRename(temporaryPath, targetName) != 0) FailWrite(path, temporaryPath);
+  files::FlushFolder(files::Utf8Of(target.parent_path()));  // best effort: the file is in place
   return kSaved;
 }
 
@@ -436,7 +420,7 @@ void RestoreDefaultSaveHooks() { SaveHooks() = DefaultHooks(); }
 }  // namespace detail
 
 std::string SettingsPathFor(const std::string& executablePath) {
-  const std::size_t lastDelimiter = executablePath.find_last_of(kDelimiters);
+  const std::size_t lastDelimiter = files::LastSeparator(executablePath);
   const std::size_t nameStart = lastDelimiter == std::string::npos ? 0 : lastDelimiter + 1;
   const std::size_t lastDot = executablePath.rfind('.');
   const std::string stem = lastDot != std::string::npos && lastDot >= nameStart
@@ -499,42 +483,43 @@ int SaveSettings(const std::string& path, const QuizSettings& settings, const Ka
   }
   std::error_code error;
   // Made absolute first: the folder becomes the current directory below.
-  const fs::path fullPath = fs::absolute(path, error);
+  const fs::path fullPath = fs::absolute(files::PathOf(path), error);
   if (error) return kNothingWritten;
-  if (fullPath.native().size() >= PATH_MAX) {
+  const std::string fullName = files::Utf8Of(fullPath);
+  if (fullName.size() >= kPathMax) {
     ShowErrorBox(std::string(kCaption),
                  "Impossible d'enregistrer la configuration : le chemin du fichier " +
-                     ReadablePath(fullPath.filename().native()) + " dépasse " +
-                     std::to_string(PATH_MAX - 1) + " octets !");
+                     ReadablePath(files::Utf8Of(fullPath.filename())) + " dépasse " +
+                     std::to_string(kPathMax - 1) + " octets !");
     return kNothingWritten;
   }
   if (!CreateUserFolderIfMissing(fullPath)) return kNothingWritten;
-  if (!SetCurrentDirFromPath(fullPath.string())) return kNothingWritten;
+  if (!SetCurrentDirFromPath(fullName)) return kNothingWritten;
 
   return ReplaceFile(fullPath, SettingsFileText(settings, grid), path);
 }
 
 int SaveFileText(const std::string& path, std::string_view text) {
   std::error_code error;
-  const fs::path fullPath = fs::absolute(path, error);
-  if (error || fullPath.native().size() >= PATH_MAX) RaiseWriteError(path);
+  const fs::path fullPath = fs::absolute(files::PathOf(path), error);
+  if (error || files::Utf8Of(fullPath).size() >= kPathMax) RaiseWriteError(path);
   return ReplaceFile(fullPath, text, path);
 }
 
 std::optional<std::string> CreateUserFolderFor(const std::string& file) {
-  return MakeUserFolder(fs::path(file));
+  return MakeUserFolder(files::PathOf(file));
 }
 
 std::string ResolveSettingsPath(const std::string& executablePath,
                                 const std::string& xdgConfigHome, const std::string& home) {
   std::string portable;
-  if (!executablePath.empty() && fs::path(executablePath).is_absolute()) {
+  if (!executablePath.empty() && files::PathOf(executablePath).is_absolute()) {
     portable = SettingsPathFor(executablePath);
     std::error_code error;
-    if (portable.size() < PATH_MAX) {
-      if (fs::exists(fs::symlink_status(portable, error))) return portable;
-      const fs::path folder = fs::path(portable).parent_path();
-      if (fs::is_directory(folder, error) && ::access(folder.c_str(), W_OK) == 0 &&
+    if (portable.size() < kPathMax) {
+      if (fs::exists(fs::symlink_status(files::PathOf(portable), error))) return portable;
+      const fs::path folder = files::PathOf(portable).parent_path();
+      if (fs::is_directory(folder, error) && files::MayWrite(files::Utf8Of(folder)) &&
           !InstalledInPrefix(folder)) {
         return portable;
       }
@@ -542,14 +527,14 @@ std::string ResolveSettingsPath(const std::string& executablePath,
   }
 
   fs::path base;
-  if (!xdgConfigHome.empty() && fs::path(xdgConfigHome).is_absolute()) {
-    base = xdgConfigHome;
+  if (!xdgConfigHome.empty() && files::PathOf(xdgConfigHome).is_absolute()) {
+    base = files::PathOf(xdgConfigHome);
   } else if (!home.empty()) {
-    base = fs::path(home) / ".config";
+    base = files::PathOf(home) / ".config";
   } else {
     return portable;
   }
-  return (base / kUserFolderName / kUserFileName).string();
+  return files::Utf8Of(base / kUserFolderName / kUserFileName);
 }
 
 }  // namespace torakuni

@@ -1,0 +1,317 @@
+// SPDX-License-Identifier: MIT
+// The one unit that touches files, on the system the tests run on (Linux, or
+// Windows under Wine), and the path and text conversions of both systems.
+#include "core/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "core/file_routines.h"
+
+namespace torakuni {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class FileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device seed;
+    folder_ = fs::temp_directory_path() / ("torakuni-fs-" + std::to_string(seed()));
+    ASSERT_TRUE(fs::create_directory(folder_));
+  }
+  void TearDown() override {
+    std::error_code error;
+    fs::remove_all(folder_, error);
+  }
+  std::string Path(const std::string& utf8Name) const {
+    return files::Utf8Of(folder_ / files::PathOf(utf8Name));
+  }
+  static void Put(const std::string& path, const std::string& bytes) {
+    const files::Handle handle =
+        files::Open(path, files::kWrite | files::kCreate | files::kTruncate);
+    ASSERT_NE(handle, files::kNoHandle) << path;
+    ASSERT_EQ(files::Write(handle, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(files::Flush(handle), 0);
+    ASSERT_EQ(files::Close(handle), 0);
+  }
+  static std::string Get(const std::string& path) {
+    std::ifstream in(files::PathOf(path), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  fs::path folder_;
+};
+
+TEST(PathSeparators, BothStylesFindTheLastOne) {
+  struct Case {
+    const char* path;
+    files::PathStyle style;
+    std::size_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"/opt/tk/torakuni", files::PathStyle::kPosix, 7},
+      {"C:\\tk\\torakuni.exe", files::PathStyle::kPosix, std::string::npos},
+      {"C:\\tk\\torakuni.exe", files::PathStyle::kWindows, 5},
+      {"C:/Users/x/tk/", files::PathStyle::kWindows, 13},
+      {"C:torakuni.ini", files::PathStyle::kWindows, 1},
+      {"torakuni.ini", files::PathStyle::kWindows, std::string::npos},
+  };
+  for (const Case& c : cases) EXPECT_EQ(files::LastSeparator(c.path, c.style), c.expected) << c.path;
+}
+
+// Qt hands out "C:/…/x/" on Windows: the folder keeps its own separator and
+// gains no "\" (a folder "C:/…/x/\" fails the folder check of every save).
+TEST(PathSeparators, SplitFileNameKeepsEachFoldersSeparator) {
+  struct Case {
+    const char* path;
+    std::uint8_t part;
+    files::PathStyle style;
+    const char* expected;
+  };
+  const auto win = files::PathStyle::kWindows;
+  const std::vector<Case> cases = {
+      {"C:/Users/Élodie/torakuni/torakuni.ini", 1, win, "C:/Users/Élodie/torakuni/"},
+      {"/opt/tk/torakuni.exe", 1, win, "/opt/tk/"},
+      {"C:\\tk\\torakuni.exe", 1, win, "C:\\tk\\"},
+      {"C:/tk\\torakuni.exe", 1, win, "C:/tk\\"},
+      {"C:torakuni.ini", 1, win, "C:"},
+      {"torakuni.ini", 1, win, "\\"},
+      {"C:/tk\\torakuni.exe", 3, win, "torakuni.exe"},
+      {"C:/t.k/torakuni", 4, win, ""},
+      {"C:\\t.k\\torakuni.ini", 2, win, "torakuni"},
+      {"/opt/tk/torakuni", 1, files::PathStyle::kPosix, "/opt/tk/"},
+      {"a\\b/c.ini", 3, files::PathStyle::kPosix, "c.ini"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SplitFileName(c.path, c.part, c.style), c.expected) << c.path << " part " << int{c.part};
+  }
+}
+
+TEST(TextBoundary, Utf8AndUtf16RoundTrip) {
+  const std::vector<std::string> texts = {"", "torakuni.ini", "Élodie-か.txt", "カタカナ",
+                                          "\xF0\x9F\x8E\x8C banner"};
+  for (const std::string& text : texts) {
+    EXPECT_EQ(files::Utf16ToUtf8(files::Utf8ToUtf16(text)), text) << text;
+  }
+  EXPECT_EQ(files::Utf8ToUtf16("Élodie-か"), std::u16string(u"Élodie-か"));
+  EXPECT_EQ(files::Utf8ToUtf16("\xF0\x9F\x8E\x8C"), std::u16string(u"\U0001F38C"));
+}
+
+TEST(TextBoundary, BrokenSequencesBecomeReplacementCharacters) {
+  EXPECT_EQ(files::Utf8ToUtf16("a\xFF" "b"), std::u16string(u"a\uFFFDb"));
+  EXPECT_EQ(files::Utf8ToUtf16("\xC3"), std::u16string(u"\uFFFD"));
+  EXPECT_EQ(files::Utf8ToUtf16("\xED\xA0\x80"), std::u16string(u"\uFFFD\uFFFD\uFFFD"));  // a surrogate
+  EXPECT_EQ(files::Utf16ToUtf8(std::u16string(1, u'\xD800') + u"x"), "\xEF\xBF\xBDx");
+}
+
+// Names reach the system in UTF-16, not in the ANSI code page.
+TEST_F(FileSystemTest, NamesKeepEveryCharacter) {
+  const std::string name = "Élodie-か.txt";
+  Put(Path(name), "x");
+  std::vector<std::string> seen;
+  for (const auto& entry : fs::directory_iterator(folder_)) seen.push_back(files::Utf8Of(entry.path().filename()));
+  EXPECT_EQ(seen, std::vector<std::string>{name});
+  const std::optional<files::Info> info = files::Status(Path(name));
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->kind, files::Kind::kRegular);
+  EXPECT_EQ(info->size, 1);
+}
+
+// Binary mode: no "\r" added, and Ctrl-Z does not end a read.
+TEST_F(FileSystemTest, FilesAreReadAndWrittenAsBytes) {
+  const std::string bytes = "[Param]\nMode=1\r\nx\x1Ay\n";
+  Put(Path("a.ini"), bytes);
+  EXPECT_EQ(Get(Path("a.ini")), bytes);
+  const files::Handle handle = files::Open(Path("a.ini"), files::kRead);
+  ASSERT_NE(handle, files::kNoHandle);
+  std::string back(64, '\0');
+  const ssize_t got = files::Read(handle, back.data(), back.size());
+  files::Close(handle);
+  ASSERT_EQ(got, static_cast<ssize_t>(bytes.size()));
+  back.resize(static_cast<std::size_t>(got));
+  EXPECT_EQ(back, bytes);
+  std::string text;
+  EXPECT_EQ(ReadFileStart(Path("a.ini"), 1000, text), 0);
+  EXPECT_EQ(text, bytes);
+}
+
+// A rename must replace the file in place on every system (rename alone
+// refuses on Windows: every save after the first failed there).
+TEST_F(FileSystemTest, ReplaceByRenameReplacesAnExistingFile) {
+  Put(Path("torakuni.ini"), "old");
+  Put(Path(".torakuni.ini.1-0.tmp"), "new");
+  ASSERT_EQ(files::ReplaceByRename(Path(".torakuni.ini.1-0.tmp"), Path("torakuni.ini")), 0);
+  EXPECT_EQ(Get(Path("torakuni.ini")), "new");
+  EXPECT_FALSE(files::Status(Path(".torakuni.ini.1-0.tmp")));
+  Put(Path("second.tmp"), "newer");
+  ASSERT_EQ(files::ReplaceByRename(Path("second.tmp"), Path("torakuni.ini")), 0);
+  EXPECT_EQ(Get(Path("torakuni.ini")), "newer");
+}
+
+TEST_F(FileSystemTest, ExclusiveCreationRefusesAnExistingName) {
+  Put(Path("a"), "1");
+  errno = 0;
+  EXPECT_EQ(files::Open(Path("a"), files::kWrite | files::kCreate | files::kExclusive), files::kNoHandle);
+  EXPECT_EQ(errno, EEXIST);
+  errno = 0;
+  EXPECT_EQ(files::Open(Path("missing"), files::kRead), files::kNoHandle);
+  EXPECT_EQ(errno, ENOENT);
+}
+
+// A file keeps its identity through a rename; another file has another one.
+TEST_F(FileSystemTest, IdentityFollowsTheFileNotTheName) {
+  Put(Path("a"), "1");
+  Put(Path("b"), "2");
+  const auto a = files::Status(Path("a"));
+  const auto b = files::Status(Path("b"));
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a->identity, b->identity);
+  EXPECT_NE(a->identity.file, 0u);
+  ASSERT_EQ(files::ReplaceByRename(Path("a"), Path("c")), 0);
+  const auto c = files::Status(Path("c"));
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->identity, a->identity);
+  const files::Handle handle = files::Open(Path("c"), files::kRead);
+  ASSERT_NE(handle, files::kNoHandle);
+  EXPECT_EQ(files::HandleStatus(handle)->identity, a->identity);
+  files::Close(handle);
+}
+
+TEST_F(FileSystemTest, ResizeAndPositionedWrites) {
+  Put(Path("a"), "0123456789");
+  const files::Handle handle = files::Open(Path("a"), files::kRead | files::kWrite);
+  ASSERT_NE(handle, files::kNoHandle);
+  EXPECT_EQ(files::WriteAt(handle, "ab", 2, 4), 2);
+  char two[2] = {};
+  EXPECT_EQ(files::ReadAt(handle, two, 2, 8), 2);
+  EXPECT_EQ(std::string(two, 2), "89");
+  EXPECT_EQ(files::Resize(handle, 6), 0);
+  EXPECT_EQ(files::Close(handle), 0);
+  EXPECT_EQ(Get(Path("a")), "0123ab");
+}
+
+TEST_F(FileSystemTest, FoldersVolumesAndRemoval) {
+  const std::string sub = Path("sous-dossier");
+  EXPECT_EQ(files::MakeFolder(sub, 0700), 0);
+  EXPECT_EQ(files::MakeFolder(sub, 0700), EEXIST);
+  EXPECT_EQ(files::Status(sub)->kind, files::Kind::kFolder);
+  EXPECT_TRUE(files::MayWrite(sub));
+  EXPECT_FALSE(files::ReadOnlyVolume(sub));
+  const std::optional<std::uint64_t> free = files::FreeBytes(sub);
+  ASSERT_TRUE(free);
+  EXPECT_GT(*free, 0u);
+  Put(Path("gone"), "x");
+  EXPECT_EQ(files::RemoveFile(Path("gone")), 0);
+  EXPECT_EQ(files::RemoveFile(Path("gone")), ENOENT);
+}
+
+TEST(Processes, ThisOneRunsAndAnEndedOneDoesNot) {
+  EXPECT_GT(files::CurrentProcess(), 0);
+  EXPECT_TRUE(files::ProcessRuns(files::CurrentProcess()));
+  EXPECT_FALSE(files::ProcessRuns(0x7FFFFFF0));
+}
+
+// The settings beside the program and the voice folder start from it: on
+// Windows it was empty.
+TEST(ProgramPlace, ExecutablePathNamesThisTestProgram) {
+  const std::string path = files::ExecutablePath();
+  ASSERT_FALSE(path.empty());
+  EXPECT_TRUE(files::PathOf(path).is_absolute()) << path;
+  EXPECT_NE(path.find("core_tests"), std::string::npos) << path;
+  const std::optional<files::Info> info = files::Status(path);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->kind, files::Kind::kRegular);
+  EXPECT_EQ(RunningExecutablePath(), path);
+}
+
+// Sets an environment variable for the length of a test, then puts it back.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    Set(value);
+  }
+  ~ScopedVariable() { Set(old_ ? old_->c_str() : nullptr); }
+
+ private:
+  void Set(const char* value) {
+#ifdef _WIN32
+    const std::u16string name = files::Utf8ToUtf16(name_);
+    const std::u16string wide = files::Utf8ToUtf16(value != nullptr ? value : "");
+    _wputenv_s(reinterpret_cast<const wchar_t*>(name.c_str()),
+               reinterpret_cast<const wchar_t*>(wide.c_str()));
+#else
+    if (value != nullptr) {
+      ::setenv(name_.c_str(), value, 1);
+    } else {
+      ::unsetenv(name_.c_str());
+    }
+#endif
+  }
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+TEST(ProgramPlace, UserConfigFolderFollowsTheSystemsRule) {
+#ifdef _WIN32
+  const ScopedVariable appData("APPDATA", "C:\\Users\\Élodie\\AppData\\Roaming");
+  EXPECT_EQ(files::UserConfigFolder(), "C:/Users/Élodie/AppData/Roaming");
+  const ScopedVariable none("APPDATA", nullptr);
+  EXPECT_EQ(files::UserConfigFolder(), "");
+#else
+  const ScopedVariable home("HOME", "/home/élodie");
+  {
+    const ScopedVariable xdg("XDG_CONFIG_HOME", "/srv/conf");
+    EXPECT_EQ(files::UserConfigFolder(), "/srv/conf");
+  }
+  {
+    const ScopedVariable xdg("XDG_CONFIG_HOME", "relatif");
+    EXPECT_EQ(files::UserConfigFolder(), "/home/élodie/.config");
+  }
+  const ScopedVariable noXdg("XDG_CONFIG_HOME", nullptr);
+  const ScopedVariable noHome("HOME", nullptr);
+  EXPECT_EQ(files::UserConfigFolder(), "");
+#endif
+}
+
+// The calendar of both zones, before 1970 too (localtime_s refuses those).
+TEST(CalendarParts, UtcAndLocalTimesCoverEveryYear) {
+  struct Case {
+    std::int64_t time;
+    int year, month, day, weekday, yearDay;
+  };
+  const std::vector<Case> cases = {
+      {0, 1970, 1, 1, 4, 0},
+      {-86400, 1969, 12, 31, 3, 364},
+      {951782400 + 3600, 2000, 2, 29, 2, 59},
+      {-2208988800, 1900, 1, 1, 1, 0},
+      {4102444800 + 86399, 2100, 1, 1, 5, 0},
+  };
+  for (const Case& c : cases) {
+    std::tm parts{};
+    ASSERT_TRUE(files::UtcTime(c.time, parts)) << c.time;
+    EXPECT_EQ(parts.tm_year + 1900, c.year) << c.time;
+    EXPECT_EQ(parts.tm_mon + 1, c.month) << c.time;
+    EXPECT_EQ(parts.tm_mday, c.day) << c.time;
+    EXPECT_EQ(parts.tm_wday, c.weekday) << c.time;
+    EXPECT_EQ(parts.tm_yday, c.yearDay) << c.time;
+    std::tm local{};
+    ASSERT_TRUE(files::LocalTime(c.time, local)) << c.time;
+    // Whatever the zone, within a day of UTC.
+    EXPECT_LE(std::abs((local.tm_year - parts.tm_year) * 366 + local.tm_yday - parts.tm_yday), 1)
+        << c.time;
+  }
+}
+
+}  // namespace
+}  // namespace torakuni
