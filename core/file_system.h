@@ -128,6 +128,14 @@ int ReplaceByRename(const std::string& from, const std::string& to);
 // Best effort: the folder's entries reach the disk (POSIX; Windows has no such call).
 void FlushFolder(const std::string& folder);
 
+// ---- locks ----
+
+// Opens (creating it when missing) the lock file at path and locks it, shared
+// or exclusive, without waiting: flock on POSIX, LockFileEx on Windows. The
+// lock lasts until the handle is closed. kNoHandle with errno EWOULDBLOCK
+// when another holder's lock stands in the way.
+Handle LockFile(const std::string& path, bool exclusive);
+
 // ---- volumes ----
 
 bool ReadOnlyVolume(const std::string& folder);

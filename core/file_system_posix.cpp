@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The file-system unit on POSIX systems: the system calls themselves.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -151,6 +152,20 @@ void FlushFolder(const std::string& folder) {
   if (handle < 0) return;
   ::fsync(handle);
   ::close(handle);
+}
+
+Handle LockFile(const std::string& path, bool exclusive) {
+  const int handle = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (handle < 0) return kNoHandle;
+  int result = 0;
+  do {
+    result = ::flock(handle, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return handle;
+  const int error = errno;
+  ::close(handle);
+  errno = error;
+  return kNoHandle;
 }
 
 bool ReadOnlyVolume(const std::string& folder) {

@@ -212,6 +212,18 @@ int ReplaceByRename(const std::string& from, const std::string& to) {
 
 void FlushFolder(const std::string&) {}
 
+Handle LockFile(const std::string& path, bool exclusive) {
+  const Handle handle = Open(path, kRead | kWrite | kCreate | kNoFollow);
+  if (handle == kNoHandle) return kNoHandle;
+  OVERLAPPED start{};
+  const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+  if (LockFileEx(SystemHandle(handle), flags, 0, MAXDWORD, MAXDWORD, &start)) return handle;
+  const DWORD error = GetLastError();
+  Close(handle);
+  errno = error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? EWOULDBLOCK : ErrnoOf(error);
+  return kNoHandle;
+}
+
 namespace {
 std::wstring VolumeRoot(const std::string& folder) {
   wchar_t root[MAX_PATH + 1] = {};

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "core/file_routines.h"
+#include "core/kana_table.h"
+#include "core/settings.h"
 
 namespace torakuni {
 namespace {
@@ -213,6 +215,66 @@ TEST_F(FileSystemTest, FoldersVolumesAndRemoval) {
   Put(Path("gone"), "x");
   EXPECT_EQ(files::RemoveFile(Path("gone")), 0);
   EXPECT_EQ(files::RemoveFile(Path("gone")), ENOENT);
+}
+
+// Every save of the settings replaces the file (on Windows only the first one
+// worked), byte for byte, in a folder whose name is not ASCII.
+TEST_F(FileSystemTest, EverySettingsSaveReplacesTheLastOne) {
+  const fs::path previousFolder = fs::current_path();
+  std::vector<std::string> boxes;
+  const ErrorBoxHandler previous = SetErrorBoxHandler(
+      [&boxes](const std::string&, const std::string& message) { boxes.push_back(message); });
+  ASSERT_EQ(files::MakeFolder(Path("Élodie-か"), 0700), 0);
+  const std::string ini = Path("Élodie-か/torakuni.ini");
+  KanaGrid grid{};
+  FillKanaTexts(grid);
+  QuizSettings settings{};
+  std::string last;
+  for (int save = 0; save < 3; ++save) {
+    settings.Aff = 3 + save;
+    grid[0][static_cast<std::size_t>(save)].selected = 1;
+    EXPECT_EQ(SaveSettings(ini, settings, grid), 0) << "save " << save;
+    last = SettingsFileText(settings, grid);
+  }
+  fs::current_path(previousFolder);
+  SetErrorBoxHandler(previous);
+  EXPECT_EQ(boxes, std::vector<std::string>{});
+  EXPECT_EQ(Get(ini), last);
+  EXPECT_EQ(last.find("\r\r"), std::string::npos);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(files::PathOf(Path("Élodie-か")))) {
+    names.push_back(files::Utf8Of(entry.path().filename()));
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"torakuni.ini"});  // no temporary file left
+  QuizSettings loaded{};
+  KanaGrid loadedGrid{};
+  FillKanaTexts(loadedGrid);
+  EXPECT_EQ(LoadSettings(ini, loaded, loadedGrid), 0);
+  EXPECT_EQ(loaded.Aff, 5);
+  EXPECT_EQ(loaded.NbKanas, 3);
+}
+
+// Two writers of one record: the second is refused while the first holds the
+// lock, readers share it, and closing the handle frees it.
+TEST_F(FileSystemTest, LockFilesKeepWritersApart) {
+  const std::string lock = Path("record.lock");
+  const files::Handle first = files::LockFile(lock, true);
+  ASSERT_NE(first, files::kNoHandle);
+  errno = 0;
+  EXPECT_EQ(files::LockFile(lock, true), files::kNoHandle);
+  EXPECT_EQ(errno, EWOULDBLOCK);
+  EXPECT_EQ(files::LockFile(lock, false), files::kNoHandle);
+  files::Close(first);
+  const files::Handle reader = files::LockFile(lock, false);
+  const files::Handle otherReader = files::LockFile(lock, false);
+  EXPECT_NE(reader, files::kNoHandle);
+  EXPECT_NE(otherReader, files::kNoHandle);
+  EXPECT_EQ(files::LockFile(lock, true), files::kNoHandle);
+  files::Close(reader);
+  files::Close(otherReader);
+  const files::Handle again = files::LockFile(lock, true);
+  EXPECT_NE(again, files::kNoHandle);
+  files::Close(again);
 }
 
 TEST(Processes, ThisOneRunsAndAnEndedOneDoesNot) {
