@@ -1,0 +1,48 @@
+# SPDX-License-Identifier: MIT
+# The tests of what needs no Qt, for a build with TORAKUNI_QT_FREE: the core's
+# GoogleTest program, one test for the whole program (under Wine, one start of
+# Wine instead of one per case). Cross-built for Windows, GoogleTest comes
+# from Debian's source and the test support that only POSIX systems have
+# leaves some files out, each named below with its reason.
+
+if(CMAKE_CROSSCOMPILING)
+  set(TORAKUNI_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source")
+  add_subdirectory(${PROJECT_SOURCE_DIR}/packaging/windows/googletest googletest)
+else()
+  find_package(GTest REQUIRED)
+endif()
+
+file(GLOB CORE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/core/*_test.cpp)
+if(WIN32)
+  # Each: file, then why it does not run on Windows.
+  set(posix_only
+    file_routines_test "its temporary folders come from mkdtemp and it checks POSIX permission bits"
+    ini_file_test "its temporary folders come from mkdtemp"
+    voice_test "its temporary folders come from mkdtemp"
+    memory_model_test "it sets the zone through TZ, which msvcrt does not read"
+    progress_test "it sets the zone through TZ, which msvcrt does not read"
+    settings_test "it acts as another user (fork, setuid, groups)"
+    settings_on_disk_test "it needs mounts, FIFOs, sticky folders and other users")
+  set(skipped "")
+  while(posix_only)
+    list(POP_FRONT posix_only name reason)
+    list(FILTER CORE_TEST_SOURCES EXCLUDE REGEX "/${name}\\.cpp$")
+    message(STATUS "skipped on Windows: ${name}: ${reason}")
+  endwhile()
+endif()
+
+add_executable(core_tests ${CORE_TEST_SOURCES})
+target_link_libraries(core_tests PRIVATE torakuni_core GTest::gtest GTest::gtest_main)
+target_compile_definitions(core_tests PRIVATE TORAKUNI_VOICE_DIR="${PROJECT_SOURCE_DIR}/data/voice")
+if(MINGW)
+  # The MinGW runtime inside the program: nothing to put on Wine's path.
+  target_link_options(core_tests PRIVATE -static)
+endif()
+if(NOT WIN32)
+  add_executable(settings_path_probe core/settings_path_probe.cpp)
+  target_link_libraries(settings_path_probe PRIVATE torakuni_core)
+  target_compile_definitions(core_tests PRIVATE
+    TORAKUNI_SETTINGS_PATH_PROBE="$<TARGET_FILE:settings_path_probe>")
+endif()
+add_test(NAME core_tests COMMAND core_tests)
+set_tests_properties(core_tests PROPERTIES LABELS core TIMEOUT 600)
