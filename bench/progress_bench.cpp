@@ -31,7 +31,7 @@
 #include "core/kana_table.h"
 #include "core/quiz_settings.h"
 #include "forms/progress.h"
-#include "forms/progress_charts.h"
+#include "forms/exam_chart.h"
 #include "record/answer_recorder.h"
 #include "record/record_store.h"
 

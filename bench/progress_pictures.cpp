@@ -2,8 +2,10 @@
 // The pictures of the progress window in docs/: five weeks of a learner's
 // quizzes played through the program's own draw, marking and record (the
 // times are given instead of read from the clock), then the window on that
-// record, on a light and a dark palette, and on an empty record.
+// record: for hiragana on a light palette, for both alphabets on a dark one,
+// on an empty record, and (with --2x) for both alphabets at twice the scale.
 //   bench/progress_pictures docs
+//   bench/progress_pictures docs --2x
 
 #include <QApplication>
 #include <QEventLoop>
@@ -86,7 +88,7 @@ void PlayQuiz(AnswerRecorder& recorder, KanaGrid& grid, SeededRandom& random, st
 }
 
 void Save(torakuni::ProgressWindow& window, const std::string& file) {
-  window.resize(980, 600);
+  window.resize(900, 600);
   window.show();
   QApplication::processEvents();
   window.grab().save(QString::fromStdString(file));
@@ -95,8 +97,9 @@ void Save(torakuni::ProgressWindow& window, const std::string& file) {
 
 // The window on the record as the program reads it (from `recorder`, or the
 // empty record without one).
-void Picture(const AnswerRecorder* recorder, const QPalette& palette, const std::string& file) {
-  torakuni::ProgressWindow window;
+void Picture(const AnswerRecorder* recorder, const QPalette& palette, std::int32_t alphabet,
+             const std::string& file) {
+  torakuni::ProgressWindow window(alphabet);
   window.setPalette(palette);
   QEventLoop loop;
   QObject::connect(&window, &torakuni::ProgressWindow::ProgressShown, &loop, &QEventLoop::quit);
@@ -126,6 +129,9 @@ QPalette Dark() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // "--2x": the window at twice the scale, as on a high-density screen.
+  const bool twice = argc > 2 && std::string(argv[2]) == "--2x";
+  if (twice) qputenv("QT_SCALE_FACTOR", "2");
   QApplication app(argc, argv);
   QApplication::setStyle(QStringLiteral("Fusion"));
   torakuni::InstallFontSubstitutions();
@@ -161,10 +167,18 @@ int main(int argc, char** argv) {
         PlayQuiz(recorder, grid, random, engine, settings, day, start);
       }
     }
-    Picture(&recorder, QApplication::style()->standardPalette(), out + "/progress.png");
-    Picture(&recorder, Dark(), out + "/progress-dark.png");
+    if (twice) {
+      Picture(&recorder, QApplication::style()->standardPalette(), kBothAlphabets,
+              out + "/progress-2x.png");
+    } else {
+      Picture(&recorder, QApplication::style()->standardPalette(), kHiragana,
+              out + "/progress.png");
+      Picture(&recorder, Dark(), kBothAlphabets, out + "/progress-dark.png");
+    }
   }
-  Picture(nullptr, QApplication::style()->standardPalette(), out + "/progress-empty.png");
+  if (!twice)
+    Picture(nullptr, QApplication::style()->standardPalette(), kHiragana,
+            out + "/progress-empty.png");
   std::filesystem::remove_all(folder);
   return 0;
 }

@@ -60,18 +60,26 @@ void FillCalendar(Progress& progress, const std::vector<AnswerSlot>& slots,
 }
 
 void FillKana(Progress& progress, const ProgressRecord& record) {
-  for (std::size_t r = 0; r < kRows; ++r) {
-    for (std::size_t c = 0; c < kCols; ++c) {
-      const KanaHistory& history = record.kana[r][c];
-      KanaProgress& kana = progress.kana[r][c];
-      kana.answers = history.answers;
-      kana.wrong = history.wrong;
-      kana.accuracy = RecentAccuracy(history);
-      kana.accuracyBefore = AccuracyOf(record.kanaBefore[r][c]);
-      kana.change = ChangeOf(kana.accuracy, kana.accuracyBefore);
-      progress.totals.answers += history.answers;
-      progress.totals.right += history.answers - history.wrong;
+  for (std::size_t a = 0; a < 2; ++a) {
+    for (std::size_t r = 0; r < kRows; ++r) {
+      for (std::size_t c = 0; c < kCols; ++c) {
+        const KanaHistory& history = record.kana[a][r][c];
+        KanaProgress& kana = progress.kana[a][r][c];
+        kana.answers = history.answers;
+        kana.wrong = history.wrong;
+        kana.accuracy = RecentAccuracy(history);
+        kana.accuracyBefore = AccuracyOf(record.kanaBefore[a][r][c]);
+        kana.change = ChangeOf(kana.accuracy, kana.accuracyBefore);
+      }
     }
+  }
+}
+
+// Every answer counts once in the sums per quarter hour, whatever its alphabet.
+void FillAnswerTotals(ProgressTotals& totals, const std::vector<AnswerSlot>& quarters) {
+  for (const AnswerSlot& slot : quarters) {
+    totals.answers += slot.answers;
+    totals.right += slot.right;
   }
 }
 
@@ -137,7 +145,7 @@ std::string FrenchLongDate(std::int64_t days) {
 std::string FrenchDuration(std::int64_t seconds) {
   seconds = std::max<std::int64_t>(seconds, 0);
   if (seconds < 60) return std::to_string(seconds) + " s";
-  const std::int64_t minutes = seconds / 60;
+  const std::int64_t minutes = (seconds + 30) / 60;  // to the nearest minute
   if (minutes < 60) return std::to_string(minutes) + " min";
   const std::int64_t rest = minutes % 60;
   return std::to_string(minutes / 60) + " h " + (rest < 10 ? "0" : "") + std::to_string(rest) +
@@ -201,6 +209,7 @@ Progress ComputeProgress(const ProgressRecord& record, std::int64_t nowUtc,
   progress.exams = ExamPoints(record.quizzes, dayOf);
   FillKana(progress, record);
   FillCalendar(progress, record.quarters, dayOf);
+  FillAnswerTotals(progress.totals, record.quarters);
   FillQuizTotals(progress.totals, record.quizzes);
   return progress;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/alphabet_view.h"
 #include "core/answer_history.h"
 #include "core/kana_table.h"
 
@@ -62,8 +63,8 @@ using RecentGrid = std::array<std::array<std::vector<bool>, kCols>, kRows>;
 // What the figures need from the record.
 struct ProgressRecord {
   std::vector<RecordedQuiz> quizzes;  // in the order they started
-  HistoryGrid kana;                   // every kana's history now
-  RecentGrid kanaBefore;              // latest answers given up to kChangeSpanSeconds ago
+  AlphabetHistories kana;             // every kana's history now, per alphabet
+  std::array<RecentGrid, 2> kanaBefore;  // latest answers given up to kChangeSpanSeconds ago
   std::vector<AnswerSlot> quarters;   // answers per quarter hour, oldest first
 
   friend bool operator==(const ProgressRecord&, const ProgressRecord&) = default;
@@ -120,6 +121,9 @@ struct KanaProgress {
   KanaChange change = KanaChange::kNone;
 };
 
+// Each kana of one alphabet, laid out as the selection grid.
+using KanaProgressGrid = std::array<std::array<KanaProgress, kCols>, kRows>;
+
 struct CalendarDay {
   std::int64_t day = 0;  // local day
   int week = 0;          // column, 0 to kCalendarWeeks - 1, the last holding today
@@ -139,7 +143,7 @@ struct ProgressTotals {
 
 struct Progress {
   std::vector<ExamPoint> exams;  // finished exams, oldest first
-  std::array<std::array<KanaProgress, kCols>, kRows> kana;
+  std::array<KanaProgressGrid, 2> kana;  // per alphabet: [0] hiragana, [1] katakana
   std::vector<CalendarDay> calendar;  // from the Monday kCalendarWeeks - 1 weeks back to today
   std::int64_t today = 0;
   std::int64_t busiestDay = 0;  // the most answers given on one day of the calendar

@@ -74,11 +74,13 @@ void FoldAnswer(RecordFold& fold, const RecordedAnswer& answer) {
   const auto row = static_cast<std::size_t>(answer.row);
   const auto col = static_cast<std::size_t>(answer.col);
   const LocalDayNumber day = LocalDay(answer.timeUtc);
-  KanaHistory& kana = fold.kana[row][col];
-  AddToHistory(kana, answer, day);
-  if (answer.alphabet == kHiragana || answer.alphabet == kKatakana)
-    AddToHistory(fold.byAlphabet[answer.alphabet == kHiragana ? 0 : 1][row][col], answer, day);
-  AddToLatest(fold.latest[row][col], answer, kana.lastTimeUtc);
+  AddToHistory(fold.kana[row][col], answer, day);
+  if (answer.alphabet == kHiragana || answer.alphabet == kKatakana) {
+    const std::size_t a = answer.alphabet == kHiragana ? 0 : 1;
+    KanaHistory& kana = fold.byAlphabet[a][row][col];
+    AddToHistory(kana, answer, day);
+    AddToLatest(fold.latest[a][row][col], answer, kana.lastTimeUtc);
+  }
   AddToQuarters(fold.quarters, answer);
   if (answer.quiz != 0) {
     std::int64_t& last = fold.quizLastAnswer[answer.quiz];
@@ -108,16 +110,18 @@ ProgressRecord ProgressOf(const RecordFold& fold, std::vector<RecordedQuiz> quiz
   ProgressRecord record;
   SetLastAnswers(quizzes, fold);
   record.quizzes = std::move(quizzes);
-  record.kana = fold.kana;
+  record.kana = fold.byAlphabet;
   const std::int64_t before = nowUtc - kChangeSpanSeconds;
-  for (std::size_t r = 0; r < kRows; ++r) {
-    for (std::size_t c = 0; c < kCols; ++c) {
-      std::vector<bool>& recent = record.kanaBefore[r][c];
-      const auto& latest = fold.latest[r][c];
-      for (auto result = latest.rbegin(); result != latest.rend(); ++result) {
-        if (result->timeUtc > before) continue;
-        recent.push_back(result->right);
-        if (recent.size() == kTintWindow) break;
+  for (std::size_t a = 0; a < 2; ++a) {
+    for (std::size_t r = 0; r < kRows; ++r) {
+      for (std::size_t c = 0; c < kCols; ++c) {
+        std::vector<bool>& recent = record.kanaBefore[a][r][c];
+        const auto& latest = fold.latest[a][r][c];
+        for (auto result = latest.rbegin(); result != latest.rend(); ++result) {
+          if (result->timeUtc > before) continue;
+          recent.push_back(result->right);
+          if (recent.size() == kTintWindow) break;
+        }
       }
     }
   }

@@ -29,7 +29,7 @@ struct TimedResult {
   friend bool operator==(const TimedResult&, const TimedResult&) = default;
 };
 
-// Per cell, oldest first: the kana's answers but those followed by kTintWindow
+// Per kana, oldest first: the kana's answers but those followed by kTintWindow
 // later ones given kChangeSpanSeconds or more before its latest. That is
 // enough to tell its latest answers as of any moment from kChangeSpanSeconds
 // before its latest answer on.
@@ -41,7 +41,7 @@ struct RecordFold {
   std::int64_t lastRow = 0;
   HistoryGrid kana;                       // per cell, both alphabets
   std::array<HistoryGrid, 2> byAlphabet;  // per kana and alphabet: hiragana, katakana
-  TimedGrid latest;                       // for a kana's accuracy some time ago
+  std::array<TimedGrid, 2> latest;        // per kana and alphabet, for its accuracy some time ago
   std::vector<AnswerSlot> quarters;       // answers per quarter hour, oldest first
   std::map<std::int64_t, std::int64_t> quizLastAnswer;  // a quiz's id: its latest answer
 

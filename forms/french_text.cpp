@@ -3,6 +3,9 @@
 
 #include <cmath>
 
+#include "core/grade.h"
+#include "core/quiz_settings.h"
+
 namespace torakuni {
 
 QString FrenchNumber(std::int64_t n) {
@@ -11,12 +14,40 @@ QString FrenchNumber(std::int64_t n) {
   return n < 0 ? QLatin1Char('-') + digits : digits;
 }
 
-QString FrenchPercent(double share) {
-  return QString::number(static_cast<int>(std::lround(share * 100))) + QStringLiteral("\u00a0%");
+QString FrenchPercent(double share) { return FrenchWholePercent(std::lround(share * 100)); }
+
+QString FrenchWholePercent(std::int64_t percent) {
+  return QString::number(percent) + QStringLiteral("\u00a0%");
 }
 
 QString FrenchCount(std::int64_t n, const QString& one, const QString& many) {
   return FrenchNumber(n) + QLatin1Char(' ') + (n <= 1 ? one : many);
+}
+
+QString ExamModeName(std::int32_t mode) {
+  return mode == kTimedExamMode ? QStringLiteral("examen chronométré") : QStringLiteral("examen");
+}
+
+QString DirectionName(std::int32_t sens) {
+  return sens == kRoumajiToKana ? QStringLiteral("roumajis → kanas")
+                                : QStringLiteral("kanas → roumajis");
+}
+
+QString AlphabetName(std::int32_t alphabet) {
+  switch (alphabet) {
+    case kHiragana:
+      return QStringLiteral("hiragana");
+    case kKatakana:
+      return QStringLiteral("katakana");
+    default:
+      return QStringLiteral("hiragana et katakana");
+  }
+}
+
+QString EraName(std::int32_t lowerBound) {
+  const QString grade = QString::fromStdString(GradeText(lowerBound));
+  const qsizetype space = grade.lastIndexOf(QLatin1Char(' '));
+  return space < 0 ? grade : grade.mid(space + 1);
 }
 
 }  // namespace torakuni

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// How the windows write numbers in French, in one place: thousands apart by
-// a narrow no-break space ("12 345"), a no-break space before "%", and the
-// plural from 2 on ("1 réponse", "0 réponse", "2 réponses").
+// How the windows write numbers and the record's words in French, in one
+// place: thousands apart by a narrow no-break space ("12 345"), a no-break
+// space before "%", the plural from 2 on ("1 réponse", "0 réponse",
+// "2 réponses"), and the names of a quiz's mode, direction and alphabet.
 
 #include <QString>
 #include <cstdint>
@@ -15,5 +16,16 @@ QString FrenchNumber(std::int64_t n);
 QString FrenchPercent(double share);
 // "12 345 réponses", "1 fausse".
 QString FrenchCount(std::int64_t n, const QString& one, const QString& many);
+// "5 %" (a whole percentage).
+QString FrenchWholePercent(std::int64_t percent);
+
+// "examen", "examen chronométré".
+QString ExamModeName(std::int32_t mode);
+// "roumajis → kanas", "kanas → roumajis".
+QString DirectionName(std::int32_t sens);
+// "hiragana", "katakana", "hiragana et katakana".
+QString AlphabetName(std::int32_t alphabet);
+// The era of a rank, by its lower bound: "Edo" for "5. Epoque Edo".
+QString EraName(std::int32_t lowerBound);
 
 }  // namespace torakuni

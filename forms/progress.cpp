@@ -9,9 +9,13 @@
 #include <QThread>
 #include <QVBoxLayout>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "forms/progress_charts.h"
+#include "forms/calendar_chart.h"
+#include "forms/exam_chart.h"
+#include "forms/kana_chart.h"
+#include "forms/totals_part.h"
 #include "record/answer_recorder.h"
 #include "record/record_store.h"
 
@@ -33,6 +37,40 @@ QLabel* Heading(const QString& text, QWidget* buddy, QWidget* parent) {
   return label;
 }
 
+// A part of the window: its heading (with its key), how it is made, and
+// where it stands in the grid, its heading on the row above it. Tab reaches
+// the parts in the order of this list.
+struct PartPage {
+  const char* heading;
+  ChartPart* (*make)(QWidget* parent);
+  int row, column, rowSpan, columnSpan;
+};
+
+ChartPart* MakeExams(QWidget* parent) {
+  auto* exams = new ExamChart(parent);
+  exams->SetEmptyText(QStringLiteral(
+      "Aucun examen terminé : choisissez le mode Examen dans « Configuration », puis "
+      "« Lancer! ». Chaque examen terminé ajoute un point."));
+  return exams;
+}
+ChartPart* MakeCalendar(QWidget* parent) { return new CalendarChart(parent); }
+ChartPart* MakeTotals(QWidget* parent) { return new TotalsPart(parent); }
+ChartPart* MakeKana(QWidget* parent) { return new KanaChart(parent); }
+
+const PartPage kPages[] = {
+    {"&Examens (score, %)", MakeExams, 0, 0, 1, 2},
+    {"&Calendrier", MakeCalendar, 2, 0, 1, 1},
+    {"&Totaux", MakeTotals, 2, 1, 1, 1},
+    {"Les 104 &kanas (▲ mieux, ▼ moins bien qu'il y a deux semaines)", MakeKana, 0, 2, 3, 1},
+};
+
+template <typename Part>
+Part* PartOf(const std::vector<ChartPart*>& parts) {
+  for (ChartPart* part : parts)
+    if (auto* found = qobject_cast<Part*>(part)) return found;
+  return nullptr;
+}
+
 // What the reading thread hands back.
 struct Outcome {
   std::optional<Progress> progress;
@@ -41,13 +79,19 @@ struct Outcome {
 
 }  // namespace
 
-ProgressWindow::ProgressWindow(QWidget* parent) : QDialog(parent) {
+ProgressWindow::ProgressWindow(std::int32_t alphabet, QWidget* parent)
+    : QDialog(parent), alphabet_(alphabet) {
   setObjectName(QStringLiteral("FrmProgres"));
   setWindowTitle(QStringLiteral("Progrès"));
   setSizeGripEnabled(true);
   BuildParts();
   resize(900, 600);
 }
+
+ExamChart* ProgressWindow::Exams() const { return PartOf<ExamChart>(parts_); }
+KanaChart* ProgressWindow::Kana() const { return PartOf<KanaChart>(parts_); }
+CalendarChart* ProgressWindow::Calendar() const { return PartOf<CalendarChart>(parts_); }
+TotalsPart* ProgressWindow::Totals() const { return PartOf<TotalsPart>(parts_); }
 
 void ProgressWindow::BuildParts() {
   auto* outer = new QVBoxLayout(this);
@@ -56,37 +100,28 @@ void ProgressWindow::BuildParts() {
   message_->setObjectName(QStringLiteral("ProgressMessage"));
   message_->setAlignment(Qt::AlignCenter);
   message_->setWordWrap(true);
-  message_->setTextInteractionFlags(Qt::TextSelectableByKeyboard);
+  // Reached by Tab and read by a screen reader, but no caret: nothing to edit.
+  message_->setTextInteractionFlags(Qt::NoTextInteraction);
   message_->setFocusPolicy(Qt::StrongFocus);
   stack_->addWidget(message_);
 
-  auto* parts = new QWidget(this);
-  auto* grid = new QGridLayout(parts);
+  auto* page = new QWidget(this);
+  auto* grid = new QGridLayout(page);
   grid->setContentsMargins(0, 0, 0, 0);
-  exams_ = new ExamChart(parts);
-  exams_->SetEmptyText(QStringLiteral(
-      "Aucun examen terminé : choisissez le mode Examen dans « Configuration », puis "
-      "« Lancer! ». Chaque examen terminé ajoute un point."));
-  kana_ = new KanaChart(parts);
-  calendar_ = new CalendarChart(parts);
-  totals_ = new TotalsPart(parts);
-  grid->addWidget(Heading(QStringLiteral("&Examens (score, %)"), exams_, parts), 0, 0, 1, 2);
-  grid->addWidget(exams_, 1, 0, 1, 2);
-  grid->addWidget(
-      Heading(QStringLiteral("Les 104 &kanas (▲ mieux, ▼ moins bien qu'il y a deux semaines)"),
-              kana_, parts),
-      0, 2);
-  grid->addWidget(kana_, 1, 2, 3, 1);
-  grid->addWidget(Heading(QStringLiteral("&Calendrier"), calendar_, parts), 2, 0);
-  grid->addWidget(calendar_, 3, 0);
-  grid->addWidget(Heading(QStringLiteral("&Totaux"), totals_, parts), 2, 1);
-  grid->addWidget(totals_, 3, 1);
+  for (const PartPage& part : kPages) {
+    ChartPart* chart = part.make(page);
+    grid->addWidget(Heading(QString::fromUtf8(part.heading), chart, page), part.row, part.column,
+                    1, part.columnSpan);
+    grid->addWidget(chart, part.row + 1, part.column, part.rowSpan, part.columnSpan);
+    if (!parts_.empty()) setTabOrder(parts_.back(), chart);
+    parts_.push_back(chart);
+  }
   grid->setRowStretch(1, 3);
   grid->setRowStretch(3, 2);
   grid->setColumnStretch(0, 3);
   grid->setColumnStretch(1, 2);
   grid->setColumnStretch(2, 3);
-  stack_->addWidget(parts);
+  stack_->addWidget(page);
   outer->addWidget(stack_, 1);
 
   close_ = new QPushButton(QStringLiteral("&Fermer"), this);
@@ -96,11 +131,7 @@ void ProgressWindow::BuildParts() {
   buttons->addStretch(1);
   buttons->addWidget(close_);
   outer->addLayout(buttons);
-  // Tab goes through the four parts in reading order, then the button.
-  setTabOrder(exams_, calendar_);
-  setTabOrder(calendar_, totals_);
-  setTabOrder(totals_, kana_);
-  setTabOrder(kana_, close_);
+  setTabOrder(parts_.back(), close_);
 }
 
 void ProgressWindow::ShowProgress(const Progress& progress) {
@@ -112,12 +143,10 @@ void ProgressWindow::ShowProgress(const Progress& progress) {
     emit ProgressShown();
     return;
   }
-  exams_->SetExams(progress.exams);
-  kana_->SetKana(progress.kana);
-  calendar_->SetDays(progress.calendar, progress.busiestDay, progress.run);
-  totals_->SetTotals(progress.totals);
+  const ProgressView view{progress, alphabet_};
+  for (ChartPart* part : parts_) part->Show(view);
   stack_->setCurrentIndex(1);
-  exams_->setFocus();
+  parts_.front()->setFocus();
   emit ProgressShown();
 }
 
@@ -153,8 +182,8 @@ void ProgressWindow::Load(std::future<ProgressRecord> reading, std::int64_t nowU
   reader->start();
 }
 
-void ShowProgressWindow(QWidget* parent, const AnswerRecorder& record) {
-  ProgressWindow window(parent);
+void ShowProgressWindow(QWidget* parent, const AnswerRecorder& record, std::int32_t alphabet) {
+  ProgressWindow window(alphabet, parent);
   const std::int64_t now = NowUtc();
   window.Load(record.AskProgress(now), now);
   window.exec();

@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The "Progrès" window: how far the learner has come, in four parts (the
-// exams over time, the 104 kana, the calendar, the totals). It reads the
-// record on a thread of its own and shows the figures when they come; the
-// window itself never waits for the file.
+// The "Progrès" window: how far the learner has come, in parts (the exams
+// over time, the 104 kana, the calendar, the totals), each a unit of its own
+// added as one row of the window's list of parts. It reads the record on a
+// thread of its own and shows the figures when they come; the window itself
+// never waits for the file.
 
 #include <QDialog>
 #include <cstdint>
 #include <future>
-#include <optional>
+#include <vector>
 
 #include "core/progress.h"
+#include "core/quiz_settings.h"
 
 class QLabel;
 class QPushButton;
@@ -19,6 +21,7 @@ class QStackedWidget;
 namespace torakuni {
 
 class AnswerRecorder;
+class ChartPart;
 class ExamChart;
 class KanaChart;
 class CalendarChart;
@@ -30,7 +33,9 @@ inline constexpr const char* kProgressShortcut = "Ctrl+P";
 class ProgressWindow : public QDialog {
   Q_OBJECT
  public:
-  explicit ProgressWindow(QWidget* parent = nullptr);
+  // The window of a learner practising `alphabet` (kHiragana, kKatakana or
+  // kBothAlphabets): the kana part shows that alphabet's kana.
+  explicit ProgressWindow(std::int32_t alphabet = kHiragana, QWidget* parent = nullptr);
 
   // Shows the record as of `nowUtc` once `reading` (AnswerRecorder::AskProgress)
   // has it: waited for and turned into figures on another thread.
@@ -40,10 +45,12 @@ class ProgressWindow : public QDialog {
   // A read that failed: the message in place of the figures.
   void ShowFailure(const QString& message);
 
-  ExamChart* Exams() const { return exams_; }
-  KanaChart* Kana() const { return kana_; }
-  CalendarChart* Calendar() const { return calendar_; }
-  TotalsPart* Totals() const { return totals_; }
+  // The parts, in the order Tab reaches them.
+  const std::vector<ChartPart*>& Parts() const { return parts_; }
+  ExamChart* Exams() const;
+  KanaChart* Kana() const;
+  CalendarChart* Calendar() const;
+  TotalsPart* Totals() const;
   QLabel* Message() const { return message_; }
   bool Loaded() const { return loaded_; }
 
@@ -52,19 +59,17 @@ class ProgressWindow : public QDialog {
 
  private:
   void BuildParts();
+  std::int32_t alphabet_;
   QStackedWidget* stack_ = nullptr;
   QLabel* message_ = nullptr;
-  ExamChart* exams_ = nullptr;
-  KanaChart* kana_ = nullptr;
-  CalendarChart* calendar_ = nullptr;
-  TotalsPart* totals_ = nullptr;
+  std::vector<ChartPart*> parts_;
   QPushButton* close_ = nullptr;
   bool loaded_ = false;
 };
 
 // Opens the progress window over `parent` (modal) on the record's figures as
-// of now.
-void ShowProgressWindow(QWidget* parent, const AnswerRecorder& record);
+// of now, for a learner practising `alphabet`.
+void ShowProgressWindow(QWidget* parent, const AnswerRecorder& record, std::int32_t alphabet);
 
 // The words of the empty window: what to do to fill it.
 extern const char* const kNothingRecorded;

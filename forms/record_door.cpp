@@ -43,12 +43,12 @@ std::int64_t RecordDoor::NowUtc() const { return clock_(); }
 
 LocalDayNumber RecordDoor::Today() const { return LocalDay(clock_()); }
 
-void RecordDoor::OpenProgress(QWidget* parent) const {
+void RecordDoor::OpenProgress(QWidget* parent, std::int32_t alphabet) const {
   if (record_ != nullptr) {
-    ShowProgressWindow(parent, *record_);
+    ShowProgressWindow(parent, *record_, alphabet);
     return;
   }
-  ProgressWindow window(parent);
+  ProgressWindow window(alphabet, parent);
   const std::int64_t now = NowUtc();
   window.Load(ReadProgressLater({}, now), now);
   window.exec();

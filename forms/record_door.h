@@ -52,8 +52,9 @@ class RecordDoor {
   std::int64_t NowUtc() const;
   // The learner's day now, in local time.
   LocalDayNumber Today() const;
-  // The progress window over `parent`, modal, on the record as of now.
-  void OpenProgress(QWidget* parent) const;
+  // The progress window over `parent`, modal, on the record as of now, for
+  // a learner practising `alphabet`.
+  void OpenProgress(QWidget* parent, std::int32_t alphabet) const;
   // Has the record's notice told, if there is one, when it disturbs nothing.
   void TellNotice() const;
   // Whether the record's past is still being read: the histories then hold

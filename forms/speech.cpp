@@ -92,6 +92,9 @@ class GridListener : public QObject {
 
 }  // namespace
 
+const char* const kHearKanaHint =
+    "Clic droit, ou la touche Menu, sur une case de la sélection : son kana se fait entendre";
+
 sound::KanaVoice& Voice() {
   static sound::KanaVoice voice;
   return voice;
@@ -150,7 +153,9 @@ void AddConfigCheckBox(QDialog& dialog) {
     box->setEnabled(false);
     box->setToolTip(QStringLiteral("Aucun son ne peut être joué : %1.").arg(QString::fromStdString(Voice().Problem())));
   } else {
-    box->setToolTip(QStringLiteral("Fait entendre les kanas hors des examens ; le choix est gardé à part des réglages"));
+    box->setToolTip(QStringLiteral("Fait entendre les kanas hors des examens ; le choix est gardé à part "
+                                   "des réglages.\n") +
+                    QString::fromUtf8(kHearKanaHint) + u'.');
   }
   QObject::connect(box, &QCheckBox::toggled, &dialog, [](bool speak) { SetEnabled(speak); });
 }

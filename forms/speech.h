@@ -36,6 +36,9 @@ void LetGridSpeak(QDialog& dialog);
 // be heard.
 void AddConfigCheckBox(QDialog& dialog);
 
+// How a selection box's kana is heard, as its tooltip and the check box's say.
+extern const char* const kHearKanaHint;
+
 // Whether the learner lets the kana be heard (on unless said otherwise).
 bool Enabled();
 void SetEnabled(bool speak);

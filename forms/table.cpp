@@ -102,7 +102,9 @@ std::vector<LineButton> BottomLine() {
 
 void Tint(QCheckBox* box, torakuni::GridCell cell, const torakuni::AlphabetHistories& histories,
           std::int32_t alphabet, torakuni::LocalDayNumber today, bool reading) {
-  box->setToolTip(torakuni::KanaToolTip(cell, histories, alphabet, today, reading));
+  box->setToolTip(torakuni::KanaToolTip(cell, histories, alphabet, today, reading) +
+                  QStringLiteral("\n\n") + QString::fromUtf8(torakuni::speech::kHearKanaHint) +
+                  QStringLiteral(" (« Prononcer les kanas » coché)."));
   const auto accuracy = torakuni::RecentAccuracyFor(histories, alphabet, cell);
   if (!accuracy) {
     box->setAutoFillBackground(false);
@@ -402,7 +404,7 @@ void Tfrm_table::ShowRecord() {
   door_.TellNotice();
 }
 
-void Tfrm_table::BtnProgresClick() { door_.OpenProgress(this); }
+void Tfrm_table::BtnProgresClick() { door_.OpenProgress(this, alphabet_); }
 
 void Tfrm_table::BtnErreursClick() { ApplyPresetNamed("BtnErreurs"); }
 void Tfrm_table::BtnReviserClick() { ApplyPresetNamed("BtnReviser"); }

@@ -131,7 +131,7 @@ void TFrmMain::AddProgressShortcut() {
       progressNote_->Say(refusal);
       return;
     }
-    Door().OpenProgress(this);
+    Door().OpenProgress(this, QuizSettings.Alphabet);
   });
 }
 
@@ -644,7 +644,9 @@ void TFrmMain::EndQuiz(std::int32_t score) {
     results->Score = score;
     results->NbKanas = QuizSettings.NbKanas;
     const RecordDoor door = Door();
-    results->OpenProgress = [door](QWidget* over) { door.OpenProgress(over); };
+    results->OpenProgress = [door, alphabet = QuizSettings.Alphabet](QWidget* over) {
+      door.OpenProgress(over, alphabet);
+    };
     results->exec();
   }
   BtnVerif->setEnabled(false);

@@ -88,10 +88,13 @@ TEST(ProgressCalendarTest, CivilDaysAndFrenchDates) {
     EXPECT_EQ(FrenchShortDate(DaysFromCivil(2026, month, 3)), "3 " + months[month - 1]);
 }
 
+// To the nearest minute from one minute on.
 TEST(ProgressCalendarTest, Durations) {
   const std::pair<std::int64_t, const char*> cases[] = {
-      {-5, "0 s"},      {0, "0 s"},         {59, "59 s"},           {60, "1 min"},
-      {3599, "59 min"}, {3600, "1 h 00 min"}, {3900, "1 h 05 min"}, {40 * 3600 + 600, "40 h 10 min"},
+      {-5, "0 s"},           {0, "0 s"},           {59, "59 s"},      {60, "1 min"},
+      {89, "1 min"},         {90, "2 min"},        {299, "5 min"},    {3569, "59 min"},
+      {3599, "1 h 00 min"},  {3600, "1 h 00 min"}, {3900, "1 h 05 min"},
+      {40 * 3600 + 600, "40 h 10 min"},
   };
   for (const auto& [seconds, text] : cases) EXPECT_EQ(FrenchDuration(seconds), text) << seconds;
 }
@@ -361,18 +364,19 @@ TEST(ProgressKanaTest, FiguresFromTheAnswersThatMadeThem) {
   ProgressRecord record;
   record = ProgressOf(Fold({}, answers), {}, now);
   const Progress progress = ComputeProgress(record, now);
-  const KanaProgress& ka = progress.kana[1][0];
+  const KanaProgressGrid& hiragana = progress.kana[0];
+  const KanaProgress& ka = hiragana[1][0];
   EXPECT_EQ(ka.answers, 10);
   EXPECT_EQ(ka.wrong, 5);
   EXPECT_EQ(ka.accuracy, 1.0);
   EXPECT_EQ(ka.accuracyBefore, 0.0);
   EXPECT_EQ(ka.change, KanaChange::kBetter);
-  EXPECT_EQ(progress.kana[0][0].accuracy, 0.5);
-  EXPECT_EQ(progress.kana[0][0].accuracyBefore, 1.0);
-  EXPECT_EQ(progress.kana[0][0].change, KanaChange::kWorse);
-  EXPECT_EQ(progress.kana[1][1].change, KanaChange::kNew);
-  EXPECT_EQ(progress.kana[2][1].change, KanaChange::kSame);
-  EXPECT_EQ(progress.kana[3][3].change, KanaChange::kNone);
+  EXPECT_EQ(hiragana[0][0].accuracy, 0.5);
+  EXPECT_EQ(hiragana[0][0].accuracyBefore, 1.0);
+  EXPECT_EQ(hiragana[0][0].change, KanaChange::kWorse);
+  EXPECT_EQ(hiragana[1][1].change, KanaChange::kNew);
+  EXPECT_EQ(hiragana[2][1].change, KanaChange::kSame);
+  EXPECT_EQ(hiragana[3][3].change, KanaChange::kNone);
   EXPECT_EQ(progress.totals.answers, 14);
   EXPECT_EQ(progress.totals.right, 8);
 
@@ -380,6 +384,31 @@ TEST(ProgressKanaTest, FiguresFromTheAnswersThatMadeThem) {
   const RecordFold twice =
       Fold(Fold({}, {answers.begin(), answers.begin() + 6}), {answers.begin() + 6, answers.end()});
   EXPECT_EQ(ProgressOf(twice, {}, now), record);
+}
+
+// A cell's hiragana and its katakana are two kana to learn: an answer about
+// ツ tells nothing of つ, and the totals count every answer once.
+TEST(ProgressKanaTest, EachKanaHasItsOwnFiguresInItsAlphabet) {
+  const std::int64_t now = kTuesdayNoon;
+  const std::int64_t before = now - kChangeSpanSeconds;
+  std::vector<RecordedAnswer> answers;
+  for (int i = 0; i < 3; ++i) answers.push_back(AnswerAt(before - 10 - i, true, 3, 2));  // tsu
+  for (int i = 0; i < 3; ++i) {
+    RecordedAnswer tsu = AnswerAt(now - 10 + i, false, 3, 2);  // ツ missed since
+    tsu.alphabet = kKatakana;
+    answers.push_back(tsu);
+  }
+  const Progress progress = ComputeProgress(ProgressOf(Fold({}, answers), {}, now), now);
+  const KanaProgress& hiragana = progress.kana[0][3][2];
+  const KanaProgress& katakana = progress.kana[1][3][2];
+  EXPECT_EQ(hiragana.answers, 3);
+  EXPECT_EQ(hiragana.wrong, 0);
+  EXPECT_EQ(hiragana.change, KanaChange::kSame);
+  EXPECT_EQ(katakana.answers, 3);
+  EXPECT_EQ(katakana.accuracy, 0.0);
+  EXPECT_EQ(katakana.change, KanaChange::kNew);
+  EXPECT_EQ(progress.totals.answers, 6);
+  EXPECT_EQ(progress.totals.right, 3);
 }
 
 TEST(ProgressKanaTest, EmptyRecord) {

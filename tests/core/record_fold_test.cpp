@@ -41,11 +41,12 @@ std::vector<RecordedAnswer> FortyDays() {
 
 // A kana's latest answers given at or before `time`, newest first, as many
 // as the tint counts: read straight from every answer.
-std::vector<bool> LatestUpTo(const std::vector<RecordedAnswer>& answers, int row, int col,
-                             std::int64_t time) {
+std::vector<bool> LatestUpTo(const std::vector<RecordedAnswer>& answers, std::int32_t alphabet,
+                             int row, int col, std::int64_t time) {
   std::vector<bool> latest;
   for (auto a = answers.rbegin(); a != answers.rend() && latest.size() < kTintWindow; ++a)
-    if (a->row == row && a->col == col && a->timeUtc <= time) latest.push_back(a->right);
+    if (a->alphabet == alphabet && a->row == row && a->col == col && a->timeUtc <= time)
+      latest.push_back(a->right);
   return latest;
 }
 
@@ -78,15 +79,16 @@ TEST(RecordFoldTest, TheGridIsTheFoldOfTheHistoriesPerKanaAndPerAlphabet) {
 TEST(RecordFoldTest, TheLatestAnswersTwoWeeksAgoAreThoseOfEveryAnswer) {
   const std::vector<RecordedAnswer> all = FortyDays();
   const RecordFold fold = Fold({}, all);
-  EXPECT_LT(fold.latest[1][0].size(), all.size() / 2) << "not every answer is kept";
+  EXPECT_LT(fold.latest[0][1][0].size(), all.size() / 2) << "not every answer is kept";
   const std::int64_t latest = all.back().timeUtc;
   for (std::int64_t now : {latest, latest + 5 * kHour, latest + 3 * 24 * kHour,
                            latest + 20 * 24 * kHour, latest + 400 * 24 * kHour}) {
     SCOPED_TRACE(now - latest);
     const ProgressRecord record = ProgressOf(fold, {}, now);
-    for (int col = 0; col < 2; ++col)
-      EXPECT_EQ(record.kanaBefore[1][static_cast<std::size_t>(col)],
-                LatestUpTo(all, 1, col, now - kChangeSpanSeconds));
+    for (const std::int32_t alphabet : {kHiragana, kKatakana})
+      for (int col = 0; col < 2; ++col)
+        EXPECT_EQ(record.kanaBefore[AlphabetIndex(alphabet)][1][static_cast<std::size_t>(col)],
+                  LatestUpTo(all, alphabet, 1, col, now - kChangeSpanSeconds));
   }
 }
 

@@ -6,6 +6,7 @@
 // shortcut when no quiz runs); and the quizzes that the main window records.
 
 #include <QAccessible>
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -17,9 +18,14 @@
 #include "core/contrast.h"
 #include "core/grade.h"
 #include "core/quiz_settings.h"
+#include "core/record_fold.h"
+#include "forms/calendar_chart.h"
+#include "forms/exam_chart.h"
+#include "forms/french_text.h"
+#include "forms/kana_chart.h"
 #include "forms/progress.h"
-#include "forms/progress_charts.h"
 #include "forms/record_look.h"
+#include "forms/totals_part.h"
 #include "forms/table.h"
 #include "forms/uMain.h"
 #include "platform/application.h"
@@ -49,6 +55,10 @@ RecordedAnswer AnswerOn(int row, int col, bool right, std::int64_t time) {
   a.given = right ? "ka" : "x";
   a.right = right;
   return a;
+}
+
+std::int64_t Utc(int year, int month, int day, int hour = 0) {
+  return DaysFromCivil(year, month, day) * 86400 + hour * 3600;
 }
 
 RecordedQuiz ExamQuiz(std::int64_t start, std::int32_t mode, std::int32_t sens) {
@@ -109,6 +119,51 @@ QPalette DarkPalette() {
                    QColor(42, 130, 218));
 }
 
+// The figures of `answers` and `quizzes` as of `now`, as the window gets them.
+Progress FiguresOf(const std::vector<RecordedAnswer>& answers, std::vector<RecordedQuiz> quizzes,
+                   std::int64_t now) {
+  return ComputeProgress(ProgressOf(Fold({}, answers), std::move(quizzes), now), now);
+}
+
+RecordedQuiz FinishedExam(std::int64_t end, std::int32_t percent, std::int32_t sens) {
+  RecordedQuiz quiz = ExamQuiz(end - 60, kExamMode, sens);
+  quiz.endUtc = end;
+  quiz.outcome = QuizOutcome::kFinished;
+  quiz.percent = percent;
+  quiz.points = percent / 25;
+  quiz.grade = GradeText(percent);
+  return quiz;
+}
+
+// What is wrong with the texts a part paints: one outside the part, cut, or
+// over another. Empty when each is whole, inside and apart.
+QString TextFaults(const ChartPart* part) {
+  QString faults;
+  const std::vector<ChartText> texts = part->Texts();
+  const QRectF inside = QRectF(part->rect()).adjusted(-0.5, -0.5, 0.5, 0.5);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const ChartText& text = texts[i];
+    const QRectF needed = QFontMetricsF(text.font).boundingRect(
+        QRectF(0, 0, text.box.width() + 0.5, 1e6), text.flags & Qt::TextWordWrap, text.text);
+    const auto where = [&](const ChartText& t) {
+      return QStringLiteral("« %1 » at %2,%3 %4x%5")
+          .arg(t.text)
+          .arg(t.box.x())
+          .arg(t.box.y())
+          .arg(t.box.width())
+          .arg(t.box.height());
+    };
+    if (!inside.contains(text.box)) faults += QStringLiteral("outside: ") + where(text) + u'\n';
+    if (needed.width() > text.box.width() + 0.5 || needed.height() > text.box.height() + 0.5)
+      faults += QStringLiteral("cut: ") + where(text) + u'\n';
+    for (std::size_t j = i + 1; j < texts.size(); ++j)
+      if (text.box.intersects(texts[j].box))
+        faults += QStringLiteral("over: ") + where(text) + QStringLiteral(" and ") +
+                  where(texts[j]) + u'\n';
+  }
+  return faults;
+}
+
 // Accessibility events sent while it lives.
 struct AccessibleEvents {
   static inline QList<QPair<QObject*, QAccessible::Event>> seen;
@@ -165,9 +220,10 @@ class ProgressWindowTest : public QObject {
     KanaChart* kana = window->Kana();
     QCOMPARE(kana->Count(), kKanaCount);
     const int ka = kana->IndexOf(1, 0);
-    QCOMPARE(kana->KanaAt(ka).answers, 3);
-    QCOMPARE(kana->KanaAt(ka).change, KanaChange::kNew);
-    QCOMPARE(kana->KanaAt(kana->IndexOf(3, 0)).answers, 1);  // the answer waiting in memory
+    QCOMPARE(kana->KanaAt(ka, kHiragana).answers, 3);
+    QCOMPARE(kana->KanaAt(ka, kHiragana).change, KanaChange::kNew);
+    QCOMPARE(kana->KanaAt(ka, kKatakana).answers, 0);
+    QCOMPARE(kana->KanaAt(kana->IndexOf(3, 0), kHiragana).answers, 1);  // waiting in memory
     QCOMPARE(kana->IndexOf(7, 1), -1);                       // no kana there
 
     CalendarChart* calendar = window->Calendar();
@@ -181,7 +237,8 @@ class ProgressWindowTest : public QObject {
     TotalsPart* totals = window->Totals();
     QCOMPARE(totals->ItemText(0), QStringLiteral("Réponses données : 14"));
     QCOMPARE(totals->ItemText(1), QStringLiteral("Part de justes : 57\u00a0%"));
-    QCOMPARE(totals->ItemText(2), QStringLiteral("Temps passé en quiz : 4 min"));
+    // 3 exams of 61 s and a free quiz of 100 s: 283 s, to the nearest minute.
+    QCOMPARE(totals->ItemText(2), QStringLiteral("Temps passé en quiz : 5 min"));
     QCOMPARE(totals->ItemText(3), QStringLiteral("Examens terminés : 3"));
   }
 
@@ -378,6 +435,150 @@ class ProgressWindowTest : public QObject {
     QCOMPARE(kana->Current(), kana->IndexOf(lastRow, 1));  // the last row that has one
     QVERIFY(QAccessible::queryAccessibleInterface(kana)->text(QAccessible::Description) ==
             kana->ItemText(kana->Current()));
+  }
+
+  // Every text of every part whole, inside its part and clear of the others:
+  // at the window's first size and at its smallest, in the desktop's font and
+  // a larger one, on light and dark palettes (and at twice the scale in the
+  // _2x run), for the records that cut or crossed texts before.
+  void everyTextIsWholeInsideItsPartAndClearOfTheOthers() {
+    const std::int64_t backInFebruary = kNow + 63 * 86400;  // Tuesday 16 February 2027
+    std::vector<RecordedAnswer> exams;
+    std::vector<RecordedQuiz> quizzes;
+    const std::int32_t percents[] = {25, 50, 92, 98, 100, 63};
+    for (int i = 0; i < 6; ++i) {
+      const std::int64_t end = kNow - (40 - 7 * i) * 86400;
+      quizzes.push_back(FinishedExam(end, percents[i], i % 2 ? kRoumajiToKana : kKanaToRoumaji));
+      for (int col = 0; col < 5; ++col) exams.push_back(AnswerOn(col, col, col < 3, end - 30));
+    }
+    // Every kana answered in both alphabets, so that every tile is tinted.
+    std::vector<RecordedAnswer> everyKana;
+    for (int row = 0; row < kRows; ++row) {
+      for (int col = 0; col < kCols; ++col) {
+        if (KanaUtf8(row, col, false).empty()) continue;
+        for (const std::int32_t alphabet : {kHiragana, kKatakana}) {
+          RecordedAnswer answer = AnswerOn(row, col, (row + col) % 3 != 0, kNow - 3600);
+          answer.alphabet = alphabet;
+          everyKana.push_back(answer);
+        }
+      }
+    }
+    const struct {
+      const char* record;
+      Progress progress;
+    } records[] = {
+        {"exams", FiguresOf(exams, quizzes, kNow)},
+        {"every kana", FiguresOf(everyKana, {}, kNow)},
+        {"back after 60 days", FiguresOf(exams, quizzes, kNow + 60 * 86400)},
+        {"December alone", FiguresOf({AnswerOn(1, 0, true, Utc(2026, 12, 5, 10))}, {},
+                                     backInFebruary)},
+    };
+    for (const auto& [record, progress] : records) {
+      for (const std::int32_t alphabet : {kHiragana, kBothAlphabets}) {
+        ProgressWindow window(alphabet);
+        window.ShowProgress(progress);
+        window.show();
+        for (const QPalette& palette : {LightPalette(), DarkPalette()}) {
+          for (const double points : {0.0, 11.0}) {
+            window.setPalette(palette);
+            QFont font = QApplication::font();
+            if (points > 0) font.setPointSizeF(points);
+            window.setFont(font);
+            for (const bool smallest : {false, true}) {
+              window.resize(smallest ? window.minimumSizeHint() : QSize(900, 600));
+              QCoreApplication::processEvents();
+              for (const ChartPart* part : window.Parts()) {
+                const QString faults = TextFaults(part);
+                QVERIFY2(faults.isEmpty(),
+                         qPrintable(QStringLiteral("%1, %2, %3 pt, %4, %5x%6, %7:\n%8")
+                                        .arg(QString::fromUtf8(record))
+                                        .arg(AlphabetName(alphabet))
+                                        .arg(font.pointSizeF())
+                                        .arg(palette == DarkPalette() ? QStringLiteral("dark") : QStringLiteral("light"))
+                                        .arg(part->width())
+                                        .arg(part->height())
+                                        .arg(part->objectName(), faults)));
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+
+  // A month with answers keeps its name above its weeks, even when the
+  // month before starts the calendar in the same week.
+  void aMonthWithAnswersKeepsItsName() {
+    const std::int64_t now = Utc(2027, 2, 16, 12);  // the calendar starts on Monday 30 November
+    ProgressWindow window;
+    window.ShowProgress(FiguresOf({AnswerOn(1, 0, true, Utc(2026, 12, 5, 10))}, {}, now));
+    window.show();
+    QStringList names;
+    for (const ChartText& text : window.Calendar()->Texts()) names << text.text;
+    QVERIFY2(names.contains(QStringLiteral("déc.")), qPrintable(names.join(u' ')));
+    QVERIFY2(!names.contains(QStringLiteral("nov.")), qPrintable(names.join(u' ')));
+    QVERIFY(names.contains(QStringLiteral("janv.")) && names.contains(QStringLiteral("févr.")));
+  }
+
+  // The kana part shows the kana of the alphabet practised, both side by
+  // side when both are, the roumaji smaller; tooltips begin with the kana and
+  // give each kana's own figures: an answer about ツ tells nothing of つ.
+  void theKanaPartShowsEachKanaOfTheAlphabetPractised() {
+    std::vector<RecordedAnswer> answers{AnswerOn(3, 2, true, kNow - 7200)};  // つ right
+    for (int i = 0; i < 2; ++i) {
+      RecordedAnswer tsu = AnswerOn(3, 2, false, kNow - 3600 + i);  // ツ taken for shi, twice
+      tsu.alphabet = kKatakana;
+      answers.push_back(tsu);
+    }
+    const Progress progress = FiguresOf(answers, {}, kNow);
+    const struct {
+      std::int32_t alphabet;
+      const char* tile;
+      const char* tip;
+      double tint;  // the tile's accuracy
+    } cases[] = {
+        {kHiragana, "つ", "つ (tsu) : 1 réponse, aucune fausse\n", 1.0},
+        {kKatakana, "ツ", "ツ (tsu) : 2 réponses, dont 2 fausses\n", 0.0},
+        {kBothAlphabets, "つ ツ",
+         "つ ツ (tsu)\n\nつ : 1 réponse, aucune fausse\nDernières réponses : 100\u00a0% justes\n"
+         "Pas de réponse il y a deux semaines\n\nツ : 2 réponses, dont 2 fausses",
+         0.0},
+    };
+    for (const auto& c : cases) {
+      ProgressWindow window(c.alphabet);
+      window.ShowProgress(progress);
+      window.show();
+      KanaChart* kana = window.Kana();
+      const int tsu = kana->IndexOf(3, 2);
+      const QRectF tile = kana->CellRect(3, 2);
+      QStringList inTile;
+      QFont kanaFont;
+      QFont roumajiFont;
+      for (const ChartText& text : kana->Texts()) {
+        if (!tile.contains(text.box)) continue;
+        inTile << text.text;
+        (text.text == QStringLiteral("tsu") ? roumajiFont : kanaFont) = text.font;
+      }
+      QCOMPARE(inTile.join(u' '), QString::fromUtf8(c.tile) + QStringLiteral(" tsu"));
+      QVERIFY2(roumajiFont.pointSizeF() < kanaFont.pointSizeF(), qPrintable(QStringLiteral("%1 %2 %3x%4").arg(roumajiFont.pointSizeF()).arg(kanaFont.pointSizeF()).arg(kana->width()).arg(kana->height())));
+      QVERIFY2(kana->ItemText(tsu).startsWith(QString::fromUtf8(c.tip)),
+               qPrintable(kana->ItemText(tsu)));
+      QCOMPARE(kana->Shown(tsu).accuracy, std::optional<double>(c.tint));
+      const QImage image = kana->grab().toImage();
+      const QPoint corner = ((tile.bottomRight() - QPointF(3, 2)) * image.devicePixelRatio()).toPoint();
+      QCOMPARE(QColor(image.pixel(corner)), RecordTint(c.tint, kana->palette()));
+    }
+  }
+
+  // The empty window's words can be reached and read, but show no caret:
+  // there is nothing to edit.
+  void theEmptyWindowsWordsShowNoCaret() {
+    ProgressWindow window;
+    window.ShowProgress(Progress{});
+    QCOMPARE(window.Message()->text(), QString::fromUtf8(kNothingRecorded));
+    QCOMPARE(window.Message()->focusPolicy(), Qt::StrongFocus);
+    QVERIFY(!(window.Message()->textInteractionFlags() &
+              (Qt::TextSelectableByKeyboard | Qt::TextEditable)));
   }
 
   void theSelectionDialogOpensItFromItsOwnButton() {

@@ -178,6 +178,8 @@ class SpeechTest : public QObject {
     QCheckBox* ka = table.FindCheckBox(2, 1);
     QVERIFY(ka != nullptr);
     const bool ticked = ka->isChecked();
+    // The way to hear it is named where the learner looks: the box's tooltip.
+    QVERIFY2(ka->toolTip().contains(QStringLiteral("Clic droit, ou la touche Menu")), qPrintable(ka->toolTip()));
     {
       MonitorRecorder recorder(server_->Folder());
       QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), ka->mapToGlobal(QPoint(5, 5)));
@@ -201,6 +203,8 @@ class SpeechTest : public QObject {
       QCOMPARE(box->text(), QStringLiteral("Prononcer les kanas"));
       QVERIFY(box->isEnabled());
       QVERIFY(box->isChecked());
+      QVERIFY2(box->toolTip().contains(QStringLiteral("Clic droit, ou la touche Menu, sur une case de la sélection")),
+               qPrintable(box->toolTip()));
       // Inside the fixed dialog, over none of its other controls.
       QVERIFY(config.rect().contains(box->geometry()));
       for (QWidget* other : config.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))

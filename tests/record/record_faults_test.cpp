@@ -617,8 +617,9 @@ TEST_F(RecordFaultsTest, ANewerRecordIsReadButNeverWrittenAndNothingIsMadeBeside
     EXPECT_EQ(recorder.History(), FoldAnswers(shown));
     const ProgressRecord progress = recorder.AskProgress(NowUtc()).get();
     std::int64_t counted = 0;
-    for (const auto& line : progress.kana)
-      for (const KanaHistory& kana : line) counted += kana.answers;
+    for (const HistoryGrid& alphabet : progress.kana)
+      for (const auto& line : alphabet)
+        for (const KanaHistory& kana : line) counted += kana.answers;
     EXPECT_EQ(counted, static_cast<std::int64_t>(shown.size()));
   }
   EXPECT_TRUE(ReadFile(path) == bytes) << "the newer record was written";

@@ -261,7 +261,7 @@ TEST_F(RecordProgressTest, AnswersAndEndsWaitingInMemoryShowAndAreWrittenLater) 
   ASSERT_EQ(waiting.quizzes.size(), 1u);
   EXPECT_EQ(waiting.quizzes[0].outcome, QuizOutcome::kFinished);
   EXPECT_EQ(waiting.quizzes[0].lastAnswerUtc, t + 5);
-  EXPECT_EQ(waiting.kana[10][0].answers, 1);
+  EXPECT_EQ(waiting.kana[0][10][0].answers, 1);
 
   sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close_v2(holder);
@@ -273,7 +273,7 @@ TEST_F(RecordProgressTest, AnswersAndEndsWaitingInMemoryShowAndAreWrittenLater) 
   ASSERT_EQ(written.quizzes.size(), 2u);
   EXPECT_EQ(written.quizzes[0].grade, "8. Epoque Dynasties");
   EXPECT_EQ(written.quizzes[0].outcome, QuizOutcome::kFinished);
-  EXPECT_EQ(written.kana[10][0].answers, 1);
+  EXPECT_EQ(written.kana[0][10][0].answers, 1);
   ExpectWhole(path, kFixtureAnswers + 3);
 }
 
@@ -362,8 +362,9 @@ TEST_F(RecordProgressTest, TheFiguresAgreeWhileAnotherProgramWrites) {
   }
   ASSERT_GT(written, 0) << "no reading was seen to end";
   std::int64_t perKana = 0, perQuarter = 0;
-  for (const auto& line : read.kana)
-    for (const KanaHistory& kana : line) perKana += kana.answers;
+  for (const HistoryGrid& alphabet : read.kana)
+    for (const auto& line : alphabet)
+      for (const KanaHistory& kana : line) perKana += kana.answers;
   for (const AnswerSlot& slot : read.quarters) perQuarter += slot.answers;
   EXPECT_EQ(perKana, perQuarter) << "answers per kana and per quarter hour disagree";
   EXPECT_LT(perKana, 2 + written) << "the answer written as the reading ended was counted";

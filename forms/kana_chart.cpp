@@ -1,0 +1,278 @@
+// SPDX-License-Identifier: MIT
+#include "forms/kana_chart.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPolygonF>
+#include <algorithm>
+
+#include "core/alphabet_view.h"
+#include "core/kana_table.h"
+#include "core/quiz_settings.h"
+#include "forms/french_text.h"
+#include "forms/record_look.h"
+#include "platform/keyboard.h"
+
+namespace torakuni {
+
+namespace {
+
+constexpr int kUpperRows = 11;   // rows 0-10 above the gap, as in the selection dialog
+constexpr int kLeftColumns = 5;  // columns 0-4 left of the gap
+constexpr double kGap = 6;
+constexpr double kInside = 3;     // between a tile's edge and its texts
+constexpr double kMarkRoom = 9;   // the ▲ ▼ at a tile's right
+constexpr double kRoumajiShare = 0.72;
+constexpr double kSmallest = 6;   // points
+
+QString Roumaji(int row, int col) { return QString::fromStdString(SelectionCaption(row, col)); }
+
+QString ChangeLine(const KanaProgress& k) {
+  switch (k.change) {
+    case KanaChange::kBetter:
+      return QStringLiteral("\nEn progrès : ") + FrenchPercent(*k.accuracyBefore) +
+             QStringLiteral(" il y a deux semaines");
+    case KanaChange::kWorse:
+      return QStringLiteral("\nEn recul : ") + FrenchPercent(*k.accuracyBefore) +
+             QStringLiteral(" il y a deux semaines");
+    case KanaChange::kSame:
+      return QStringLiteral("\nComme il y a deux semaines");
+    case KanaChange::kNew:
+      return QStringLiteral("\nPas de réponse il y a deux semaines");
+    case KanaChange::kNone:
+      break;
+  }
+  return {};
+}
+
+// One kana's figures in words.
+QString FiguresOf(const KanaProgress& k) {
+  if (k.answers == 0) return QStringLiteral("aucune réponse enregistrée");
+  QString text = FrenchCount(k.answers, QStringLiteral("réponse"), QStringLiteral("réponses"));
+  text += k.wrong == 0 ? QStringLiteral(", aucune fausse")
+                       : QStringLiteral(", dont ") +
+                             FrenchCount(k.wrong, QStringLiteral("fausse"), QStringLiteral("fausses"));
+  if (k.accuracy) {
+    text += QStringLiteral("\nDernières réponses : ") + FrenchPercent(*k.accuracy) +
+            QStringLiteral(" justes");
+  }
+  return text + ChangeLine(k);
+}
+
+}  // namespace
+
+KanaChart::KanaChart(QWidget* parent) : ChartPart(QStringLiteral("Les 104 kanas"), parent) {
+  setObjectName(QStringLiteral("KanaChart"));
+  setMinimumSize(8 * 36 + 10, 16 * 18 + 10);
+  KanaGrid grid;
+  FillKanaTexts(grid);
+  for (int row = 0; row < kRows; ++row)
+    for (int col = 0; col < kCols; ++col)
+      if (CellAt(grid, row, col).HasKana()) cells_.emplace_back(row, col);
+}
+
+void KanaChart::Show(const ProgressView& view) { SetKana(view.progress.kana, view.alphabet); }
+
+void KanaChart::SetKana(const std::array<KanaProgressGrid, 2>& kana, std::int32_t alphabet) {
+  kana_ = kana;
+  alphabet_ = alphabet;
+  texts_.reset();
+  Reset();
+}
+
+void KanaChart::resizeEvent(QResizeEvent* event) {
+  texts_.reset();
+  ChartPart::resizeEvent(event);
+}
+
+void KanaChart::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) texts_.reset();
+  ChartPart::changeEvent(event);
+}
+
+const KanaProgress& KanaChart::KanaAt(int index, std::int32_t alphabet) const {
+  const auto& [row, col] = cells_[static_cast<std::size_t>(index)];
+  return kana_[AlphabetIndex(alphabet)][static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+}
+
+const KanaProgress& KanaChart::Shown(int index) const {
+  const KanaProgress* shown = nullptr;
+  for (const std::int32_t alphabet : AlphabetsAsked(alphabet_)) {
+    const KanaProgress& k = KanaAt(index, alphabet);
+    if (shown == nullptr || (k.accuracy && (!shown->accuracy || *k.accuracy < *shown->accuracy)))
+      shown = &k;
+  }
+  return *shown;
+}
+
+QString KanaChart::Caption(int index) const {  // for the tooltip
+  const auto& [row, col] = cells_[static_cast<std::size_t>(index)];
+  QString caption;
+  for (const std::int32_t alphabet : AlphabetsAsked(alphabet_)) {
+    if (!caption.isEmpty()) caption += u' ';
+    caption += QString::fromStdString(KanaUtf8(row, col, alphabet == kKatakana));
+  }
+  return caption;
+}
+
+QRectF KanaChart::CellRect(int row, int col) const {
+  const double w = (width() - 2.0 - kGap) / kCols;
+  const double h = (height() - 2.0 - kGap) / kRows;
+  const double x = 1 + col * w + (col >= kLeftColumns ? kGap : 0);
+  const double y = 1 + row * h + (row >= kUpperRows ? kGap : 0);
+  return QRectF(x + 1, y + 1, w - 2, h - 2);
+}
+
+int KanaChart::IndexOf(int row, int col) const {
+  const auto found = std::find(cells_.begin(), cells_.end(), std::make_pair(row, col));
+  return found == cells_.end() ? -1 : static_cast<int>(found - cells_.begin());
+}
+
+QString KanaChart::ItemText(int index) const {
+  if (index < 0 || index >= Count()) return {};
+  const auto& [row, col] = cells_[static_cast<std::size_t>(index)];
+  QString text = Caption(index) + QStringLiteral(" (") + Roumaji(row, col) + u')';
+  const std::vector<std::int32_t> asked = AlphabetsAsked(alphabet_);
+  if (asked.size() == 1) return text + QStringLiteral(" : ") + FiguresOf(KanaAt(index, asked[0]));
+  for (const std::int32_t alphabet : asked) {
+    text += QStringLiteral("\n\n") + QString::fromStdString(KanaUtf8(row, col, alphabet == kKatakana)) +
+            QStringLiteral(" : ") + FiguresOf(KanaAt(index, alphabet));
+  }
+  return text;
+}
+
+int KanaChart::ItemAt(QPointF pos) const {
+  for (int i = 0; i < Count(); ++i) {
+    const auto& [row, col] = cells_[static_cast<std::size_t>(i)];
+    if (CellRect(row, col).contains(pos)) return i;
+  }
+  return -1;
+}
+
+int KanaChart::Step(int index, int key) const {
+  if (key == Qt::Key_Home) return 0;
+  if (key == Qt::Key_End) return Count() - 1;
+  const std::optional<GridStep> step = ArrowStep(key);
+  if (!step) return index;
+  auto [row, col] = cells_[static_cast<std::size_t>(index)];
+  // Across the empty cells of the grid, to the next kana that way.
+  for (row += step->rows, col += step->cols; row >= 0 && row < kRows && col >= 0 && col < kCols;
+       row += step->rows, col += step->cols) {
+    const int next = IndexOf(row, col);
+    if (next >= 0) return next;
+  }
+  return index;
+}
+
+const std::vector<ChartText>& KanaChart::Laid() const {
+  if (!texts_) texts_ = LayOut();
+  return *texts_;
+}
+
+std::vector<ChartText> KanaChart::LayOut() const {
+  // A tile holds its kana, one line per alphabet practised, and the roumaji,
+  // smaller, at their right or under them: whichever lets the kana be
+  // larger. One size for every tile: the largest, from a little above the
+  // window's own, at which each tile holds them whole.
+  const std::vector<std::int32_t> alphabets = AlphabetsAsked(alphabet_);
+  const auto lines = static_cast<double>(alphabets.size());
+  const auto fonts = [this](double points) {
+    QFont kanaFont = font();
+    QFont roumajiFont = font();
+    kanaFont.setPointSizeF(points);
+    roumajiFont.setPointSizeF(std::max(kSmallest, points * kRoumajiShare));
+    return std::make_pair(kanaFont, roumajiFont);
+  };
+  const auto fits = [&](double points, bool below) {
+    const auto [kanaFont, roumajiFont] = fonts(points);
+    const QFontMetricsF kanaMetrics(kanaFont);
+    const QFontMetricsF roumajiMetrics(roumajiFont);
+    for (int i = 0; i < Count(); ++i) {
+      const auto& [row, col] = cells_[static_cast<std::size_t>(i)];
+      const QRectF cell = CellRect(row, col);
+      double widest = 0;
+      for (const std::int32_t alphabet : alphabets)
+        widest = std::max(widest, kanaMetrics.horizontalAdvance(QString::fromStdString(
+                                      KanaUtf8(row, col, alphabet == kKatakana))));
+      const double room = cell.width() - 2 * kInside - kMarkRoom;
+      const double roumaji = roumajiMetrics.horizontalAdvance(Roumaji(row, col));
+      const double width = below ? std::max(widest, roumaji) : widest + kInside + roumaji;
+      const double height =
+          lines * kanaMetrics.height() + (below ? roumajiMetrics.height() : 0.0);
+      if (width > room || height > cell.height()) return false;
+    }
+    return true;
+  };
+  const auto largest = [&](bool below) {
+    double points = PointSize() * 1.3;
+    while (points > kSmallest && !fits(points, below)) points -= 0.5;
+    return std::max(points, kSmallest);
+  };
+  const double beside = largest(false);
+  const double under = largest(true);
+  const bool below = under > beside;
+  const auto [kanaFont, roumajiFont] = fonts(below ? under : beside);
+
+  const double lineHeight = QFontMetricsF(kanaFont).height();
+  const double roumajiHeight = below ? QFontMetricsF(roumajiFont).height() : 0.0;
+  std::vector<ChartText> texts;
+  for (int i = 0; i < Count(); ++i) {
+    const auto& [row, col] = cells_[static_cast<std::size_t>(i)];
+    const QRectF area = CellRect(row, col).adjusted(kInside, 0, -kInside - kMarkRoom, 0);
+    double top = area.center().y() - (lines * lineHeight + roumajiHeight) / 2;
+    for (const std::int32_t alphabet : alphabets) {
+      texts.push_back(PlacedText(QString::fromStdString(KanaUtf8(row, col, alphabet == kKatakana)),
+                                 kanaFont, QRectF(area.left(), top, area.width(), lineHeight),
+                                 Qt::AlignLeft | Qt::AlignVCenter));
+      top += lineHeight;
+    }
+    texts.push_back(
+        below ? PlacedText(Roumaji(row, col), roumajiFont,
+                           QRectF(area.left(), top, area.width(), roumajiHeight),
+                           Qt::AlignLeft | Qt::AlignVCenter)
+              : PlacedText(Roumaji(row, col), roumajiFont, area, Qt::AlignRight | Qt::AlignVCenter));
+  }
+  return texts;
+}
+
+std::vector<ChartText> KanaChart::ItemTexts() const { return Laid(); }
+
+void KanaChart::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (!PaintBase(painter)) return;
+  const QColor ink = Ink();
+  const QPalette window = palette();
+  for (int i = 0; i < Count(); ++i) {
+    const auto& [row, col] = cells_[static_cast<std::size_t>(i)];
+    const QRectF cell = CellRect(row, col);
+    const KanaProgress& k = Shown(i);
+    // The selection grid's scale, on the same window colour.
+    if (k.accuracy) painter.fillRect(cell, RecordTint(*k.accuracy, window));
+    painter.setPen(QPen(Faint(0.35), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(cell);
+    if (k.change == KanaChange::kBetter || k.change == KanaChange::kWorse) {
+      // A small triangle at the right: up when better, down when worse.
+      const double s = std::min(6.0, cell.height() / 2.5);
+      const double x = cell.right() - s - 2;
+      const double top = cell.top() + (cell.height() - s) / 2;
+      QPolygonF mark;
+      if (k.change == KanaChange::kBetter) {
+        mark << QPointF(x, top + s) << QPointF(x + s, top + s) << QPointF(x + s / 2, top);
+      } else {
+        mark << QPointF(x, top) << QPointF(x + s, top) << QPointF(x + s / 2, top + s);
+      }
+      painter.setBrush(ink);
+      painter.setPen(Qt::NoPen);
+      painter.drawPolygon(mark);
+    }
+  }
+  PaintTexts(painter, Laid());
+  if (hasFocus() && Current() >= 0) {
+    const auto& [row, col] = cells_[static_cast<std::size_t>(Current())];
+    PaintFocus(painter, CellRect(row, col));
+  }
+}
+
+}  // namespace torakuni
