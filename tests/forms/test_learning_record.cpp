@@ -498,8 +498,9 @@ class LearningRecordTest : public QObject {
       return torakuni::RecordTint(accuracy, dialog.palette());
     };
     QVERIFY(!box(1, 1)->autoFillBackground());
-    QCOMPARE(box(1, 1)->toolTip(), QStringLiteral("あ ア\n\nあ : Aucune réponse enregistrée\n\n"
-                                                  "ア : Aucune réponse enregistrée"));
+    QCOMPARE(box(1, 1)->toolTip().section(QStringLiteral("\n\n"), 0, 2),
+             QStringLiteral("あ ア\n\nあ : Aucune réponse enregistrée\n\n"
+                            "ア : Aucune réponse enregistrée"));
     const std::vector<std::pair<int, double>> tinted{{1, 1.0}, {2, 0.0}, {3, 0.0}, {4, 1.0}};
     for (const auto& [col, accuracy] : tinted) {
       QCheckBox* b = box(2, col);
@@ -516,7 +517,7 @@ class LearningRecordTest : public QObject {
     // Missed on its only day: due the day after.
     const QString due = QDate::currentDate() > last.date() ? QStringLiteral("aujourd'hui")
                                                            : QStringLiteral("demain");
-    QCOMPARE(box(2, 2)->toolTip(),
+    QCOMPARE(box(2, 2)->toolTip().section(QStringLiteral("\n\n"), 0, 2),
              QStringLiteral("き キ\n\nき : 5 réponses, dont 5 fausses\nDernière le %1 à %2\n"
                             "Dernières réponses : 0 juste sur 5\nÀ revoir %3\n\n"
                             "キ : Aucune réponse enregistrée")

@@ -131,9 +131,12 @@ class ReviewTest : public QObject {
           QCOMPARE(first, expected);
         }
     // Then each kana's own figures, the hiragana's first with both alphabets.
+    // And last, how to hear it.
     QCOMPARE(tip(1, 1), QStringLiteral("あ ア\n\nあ : Aucune réponse enregistrée\n\n"
-                                       "ア : Aucune réponse enregistrée"));
-    QCOMPARE(tip(16, 8), QStringLiteral("ぴょ ピョ\n\nぴょ : Aucune réponse enregistrée\n\n"
+                                       "ア : Aucune réponse enregistrée"
+                  "\n\nClic droit, ou la touche Menu, sur une case de la sélection : son kana se fait "
+                  "entendre (« Prononcer les kanas » coché)."));
+    QCOMPARE(tip(16, 8).section(u"\n\n"_s, 0, 2), QStringLiteral("ぴょ ピョ\n\nぴょ : Aucune réponse enregistrée\n\n"
                                         "ピョ : Aucune réponse enregistrée"));
     // The last line of the hiragana's figures.
     const auto due = [&tip](int row, int col) {
