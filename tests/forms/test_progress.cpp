@@ -264,16 +264,17 @@ class ProgressWindowTest : public QObject {
       const QImage kanaImage = kana->grab().toImage();
       const QRectF ka = kana->CellRect(1, 0);
       const QPoint inside(static_cast<int>(ka.right() - 4), static_cast<int>(ka.bottom() - 3));
-      QCOMPARE(QColor(kanaImage.pixel(inside)), RecordTint(1.0, kana->palette()));
+      QCOMPARE(QColor(kanaImage.pixel(inside * kanaImage.devicePixelRatio())),
+               RecordTint(1.0, kana->palette()));
       // The busiest day stands out from the base as a chart's marks must.
       CalendarChart* calendar = window->Calendar();
       const QImage days = calendar->grab().toImage();
       const QRectF busiest = calendar->DayRect(calendar->Count() - 4);
       QCOMPARE(calendar->Level(calendar->Count() - 4), 4);
-      const Rgb fill = RgbOf(days.pixel(busiest.center().toPoint()));
+      const Rgb fill = RgbOf(days.pixel((busiest.center() * days.devicePixelRatio()).toPoint()));
       QVERIFY(ContrastRatio(fill, base) >= kGraphicContrast);
       const QRectF empty = calendar->DayRect(0);
-      QCOMPARE(RgbOf(days.pixel(empty.center().toPoint())), base);
+      QCOMPARE(RgbOf(days.pixel((empty.center() * days.devicePixelRatio()).toPoint())), base);
     }
   }
 
