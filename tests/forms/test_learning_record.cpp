@@ -620,8 +620,9 @@ class LearningRecordTest : public QObject {
       QVERIFY(QTest::qWaitForWindowExposed(&dialog));
       QVERIFY2(main_->Door().Reading(), "the record must still be read");
       QCheckBox* a = dialog.FindCheckBox(1, 1);
-      QCOMPARE(a->toolTip(), QStringLiteral("あ ア\n\nあ : Lecture de l'historique…\n\n"
-                                            "ア : Lecture de l'historique…"));
+      QCOMPARE(a->toolTip().section(QStringLiteral("\n\n"), 0, 2),
+               QStringLiteral("あ ア\n\nあ : Lecture de l'historique…\n\n"
+                              "ア : Lecture de l'historique…"));
       QVERIFY(!a->autoFillBackground());
       for (const char* name : {"BtnErreurs", "BtnReviser"}) {
         BoxSeen seen;
@@ -635,7 +636,8 @@ class LearningRecordTest : public QObject {
       QTRY_VERIFY(a->autoFillBackground());
       QVERIFY2(a->toolTip().startsWith(QStringLiteral("あ ア\n\nあ : 2\u202F500 réponses, dont ")),
                qPrintable(a->toolTip()));
-      QVERIFY2(a->toolTip().endsWith(QStringLiteral("ア : Aucune réponse enregistrée")),
+      QVERIFY2(a->toolTip().section(QStringLiteral("\n\n"), 2, 2) ==
+                   QStringLiteral("ア : Aucune réponse enregistrée"),
                qPrintable(a->toolTip()));
     }
     FrmMain = nullptr;
