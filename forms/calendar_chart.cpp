@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "forms/calendar_chart.h"
 
-#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
@@ -39,18 +38,7 @@ void CalendarChart::SetDays(std::vector<CalendarDay> days, std::int64_t busiest,
   days_ = std::move(days);
   busiest_ = busiest;
   run_ = run;
-  layout_.reset();
   Reset();
-}
-
-void CalendarChart::resizeEvent(QResizeEvent* event) {
-  layout_.reset();
-  ChartPart::resizeEvent(event);
-}
-
-void CalendarChart::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::FontChange) layout_.reset();
-  ChartPart::changeEvent(event);
 }
 
 const CalendarChart::Layout& CalendarChart::Laid() const {

@@ -30,8 +30,7 @@ class CalendarChart : public ChartPart {
   std::vector<ChartText> ItemTexts() const override;
   int Step(int index, int key) const override;
   void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void changeEvent(QEvent* event) override;
+  void Relayout() override { layout_.reset(); }
 
  private:
   // The squares' grid at the present size and font, and the texts around it.

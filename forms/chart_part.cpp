@@ -71,6 +71,7 @@ std::vector<ChartText> ChartPart::Texts() const {
 }
 
 void ChartPart::Reset() {
+  Relayout();
   current_ = Count() > 0 ? DefaultItem() : -1;
   Tell();
   update();
@@ -107,6 +108,16 @@ bool ChartPart::event(QEvent* event) {
     return true;
   }
   return QWidget::event(event);
+}
+
+void ChartPart::resizeEvent(QResizeEvent* event) {
+  Relayout();
+  QWidget::resizeEvent(event);
+}
+
+void ChartPart::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) Relayout();
+  QWidget::changeEvent(event);
 }
 
 void ChartPart::keyPressEvent(QKeyEvent* event) {

@@ -67,9 +67,13 @@ class ChartPart : public QWidget {
   virtual int Step(int index, int key) const = 0;
   // The item first made current when the figures come: the latest one.
   virtual int DefaultItem() const { return Count() - 1; }
-  void Reset();  // the figures changed: current item and what is told
+  void Reset();  // the figures changed: current item, layout and what is told
+  // The size, the font or the figures changed: what was laid out is stale.
+  virtual void Relayout() {}
 
   bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;

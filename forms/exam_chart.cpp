@@ -2,7 +2,6 @@
 #include "forms/exam_chart.h"
 
 #include <QDateTime>
-#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -96,18 +95,7 @@ void ExamChart::SetExams(std::vector<ExamPoint> exams) {
   exams_ = std::move(exams);
   first_ = exams_.empty() ? 0 : exams_.front().timeUtc;
   last_ = exams_.empty() ? 0 : exams_.back().timeUtc;
-  layout_.reset();
   Reset();
-}
-
-void ExamChart::resizeEvent(QResizeEvent* event) {
-  layout_.reset();
-  ChartPart::resizeEvent(event);
-}
-
-void ExamChart::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::FontChange) layout_.reset();
-  ChartPart::changeEvent(event);
 }
 
 const ExamChart::Layout& ExamChart::Laid() const {

@@ -30,8 +30,7 @@ class ExamChart : public ChartPart {
   std::vector<ChartText> ItemTexts() const override;
   int Step(int index, int key) const override;
   void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void changeEvent(QEvent* event) override;
+  void Relayout() override { layout_.reset(); }
 
  private:
   enum class Mark { kCircle, kDisc, kSquare, kTrend };

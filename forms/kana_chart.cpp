@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "forms/kana_chart.h"
 
-#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPolygonF>
@@ -77,18 +76,7 @@ void KanaChart::Show(const ProgressView& view) { SetKana(view.progress.kana, vie
 void KanaChart::SetKana(const std::array<KanaProgressGrid, 2>& kana, std::int32_t alphabet) {
   kana_ = kana;
   alphabet_ = alphabet;
-  texts_.reset();
   Reset();
-}
-
-void KanaChart::resizeEvent(QResizeEvent* event) {
-  texts_.reset();
-  ChartPart::resizeEvent(event);
-}
-
-void KanaChart::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::FontChange) texts_.reset();
-  ChartPart::changeEvent(event);
 }
 
 const KanaProgress& KanaChart::KanaAt(int index, std::int32_t alphabet) const {

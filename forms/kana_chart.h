@@ -39,8 +39,7 @@ class KanaChart : public ChartPart {
   int Step(int index, int key) const override;
   int DefaultItem() const override { return Count() > 0 ? 0 : -1; }
   void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void changeEvent(QEvent* event) override;
+  void Relayout() override { texts_.reset(); }
 
  private:
   QString Caption(int index) const;  // "か", "カ" or "か カ": how a tooltip begins
