@@ -324,6 +324,14 @@ std::string OtherAlphabet(std::string_view kana) {
   return Utf8(*c >= U'ァ' ? *c - kKatakanaShift : *c + kKatakanaShift);
 }
 
+bool SameShapeInBothAlphabets(std::string_view kana) {
+  const auto c = OneKana(kana);
+  if (!c) return false;
+  for (char32_t same : {U'へ', U'べ', U'ぺ'})
+    if (*c == same || *c == same + kKatakanaShift) return true;
+  return false;
+}
+
 std::vector<WritingCandidate> KanaCandidates(const std::vector<WritingCandidate>& candidates) {
   std::vector<WritingCandidate> kana;
   for (const WritingCandidate& candidate : candidates) {
@@ -343,13 +351,7 @@ std::vector<WritingCandidate> KanaCandidates(const std::vector<WritingCandidate>
   return kana;
 }
 
-namespace {
-
-constexpr std::size_t kSamples = 8;
-
-// The drawing moved and scaled so that its bounding box sits centred in the
-// template square, its proportions kept.
-InkDrawing Normalised(const InkDrawing& drawing) {
+InkDrawing FittedDrawing(const InkDrawing& drawing, double side) {
   double minX = std::numeric_limits<double>::max(), minY = minX;
   double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
   for (const InkStroke& stroke : drawing)
@@ -359,15 +361,22 @@ InkDrawing Normalised(const InkDrawing& drawing) {
       minY = std::min(minY, p.y);
       maxY = std::max(maxY, p.y);
     }
-  const double side = std::max({maxX - minX, maxY - minY, 1e-9});
-  const double scale = kTemplateSide / side;
-  const double offsetX = (kTemplateSide - (maxX - minX) * scale) / 2;
-  const double offsetY = (kTemplateSide - (maxY - minY) * scale) / 2;
   InkDrawing result = drawing;
+  if (minX > maxX) return result;
+  const double fill = side * kFittedShare;
+  const double scale = fill / std::max({maxX - minX, maxY - minY, 1e-9});
+  const double offsetX = (side - (maxX - minX) * scale) / 2;
+  const double offsetY = (side - (maxY - minY) * scale) / 2;
   for (InkStroke& stroke : result)
     for (InkPoint& p : stroke) p = {(p.x - minX) * scale + offsetX, (p.y - minY) * scale + offsetY};
   return result;
 }
+
+namespace {
+
+constexpr std::size_t kSamples = 8;
+
+InkDrawing Normalised(const InkDrawing& drawing) { return FittedDrawing(drawing, kTemplateSide / kFittedShare); }
 
 // kSamples points spread evenly along the stroke's length.
 std::array<InkPoint, kSamples> Resampled(const InkStroke& stroke) {
@@ -485,7 +494,8 @@ WritingMark MarkBox(std::string_view expected, const std::vector<WritingCandidat
   if (!read && mark.recognised == OtherAlphabet(wanted)) {
     const auto it = std::find_if(kana.begin(), kana.end(),
                                  [&](const WritingCandidate& k) { return k.text == wanted; });
-    read = it != kana.end() && kana.front().score - it->score <= kOtherAlphabetMargin;
+    read = SameShapeInBothAlphabets(wanted) ||
+           (it != kana.end() && kana.front().score - it->score <= kOtherAlphabetMargin);
     if (read) mark.recognised = wanted;
   }
   if (!read) return mark;

@@ -59,6 +59,12 @@ std::vector<std::string> KanaToWrite(GridCell cell, bool katakana);
 // goes to the half in which most of it lies, in the order drawn.
 std::vector<InkDrawing> SplitInHalves(const InkDrawing& drawing, double width);
 
+// The drawing moved and scaled, its proportions kept, so that its bounding
+// box fills kFittedShare of a square `side` wide and sits in its middle: how
+// drawings reach the recogniser, wherever and however large they were drawn.
+inline constexpr double kFittedShare = 0.8;
+InkDrawing FittedDrawing(const InkDrawing& drawing, double side);
+
 // One answer of a recogniser: a text and its score, higher is likelier.
 struct WritingCandidate {
   std::string text;
@@ -80,12 +86,18 @@ std::vector<WritingCandidate> KanaCandidates(const std::vector<WritingCandidate>
 // text that is not one kana.
 std::string OtherAlphabet(std::string_view kana);
 
+// True for the kana written exactly alike in both alphabets (へ and ヘ, with
+// their voiced forms): no recogniser can tell them apart, so a recogniser
+// knows one of each pair and either is read as the kana asked.
+bool SameShapeInBothAlphabets(std::string_view kana);
+
 // How far below the best kana the expected one may score and still be taken
 // as recognised, when the best is the very same kana in the other alphabet:
-// へ and ヘ are one shape, and り/リ, か/カ, き/キ, も/モ, せ/セ, や/ヤ are
-// drawn almost alike. The recogniser's scores are SVM margins; on drawings
-// of the other alphabet's form the gap stays below this (see the writing
-// benchmark), while a true confusion of two kana is wider.
+// り/リ, か/カ, き/キ, も/モ, せ/セ, や/ヤ are drawn almost alike, and a
+// hand's り may well score a little below its リ. The recogniser's scores
+// are SVM margins, a true kana well drawn scoring about 1 above the rest;
+// a third of that leaves a confusion of two different kana wrong (the
+// writing benchmark counts the cases left: り read as リ beyond it).
 inline constexpr double kOtherAlphabetMargin = 0.35;
 
 // What the strokes of a drawing say, against the kana's template.
@@ -118,8 +130,9 @@ struct WritingMark {
 };
 
 // Marks one box: right when the expected kana comes first among the kana
-// candidates (or its other alphabet's form does, within
-// kOtherAlphabetMargin) and its strokes are right.
+// candidates (or its other alphabet's form does, when both are one shape or
+// the expected one scores within kOtherAlphabetMargin of it) and its strokes
+// are right.
 WritingMark MarkBox(std::string_view expected, const std::vector<WritingCandidate>& candidates,
                     const InkDrawing& drawing);
 

@@ -35,8 +35,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "fonts-ipafont-gothic | fonts-japanese-gothic, fonts-ipafont-mincho | fonts-japanese-mincho")
 # Without them the program runs, with Qt's menus in English, and silent
-# (libpulse0 is opened at run time for the kana's voice, so no shlibs see it).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, libpulse0")
+# (libpulse0 is opened at run time for the kana's voice, and libzinnia0 for
+# reading the kana written in the writing window, so no shlibs see them; the
+# writing window shows the stroke order with fonts-kanjistrokeorders' face).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+  "qt6-translations-l10n, libpulse0, libzinnia0, fonts-kanjistrokeorders")
 if(TORAKUNI_HOMEPAGE)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TORAKUNI_HOMEPAGE}")
 endif()

@@ -146,6 +146,11 @@ TEST(KanaWriting, MarkingTakesTheExpectedKanaFirstAmongKana) {
   mark = MarkBox("へ", {{"ヘ", 0.5}, {"へ", 0.5 - kOtherAlphabetMargin}}, Drawn("へ"));
   EXPECT_TRUE(mark.right);
   EXPECT_EQ(mark.recognised, "へ");
+  // One shape in both alphabets: whatever the score of the one asked.
+  mark = MarkBox("ベ", {{"べ", 0.9}, {"ぺ", -0.5}}, Drawn("ベ"));
+  EXPECT_TRUE(mark.right);
+  EXPECT_EQ(mark.recognised, "ベ");
+  EXPECT_FALSE(SameShapeInBothAlphabets("か"));
   mark = MarkBox("か", {{"カ", 0.5}, {"か", 0.4 - kOtherAlphabetMargin}}, Drawn("か"));
   EXPECT_FALSE(mark.right);
   EXPECT_EQ(mark.recognised, "カ");
