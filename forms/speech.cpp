@@ -123,6 +123,8 @@ void SetEnabled(bool speak) {
   if (!path.empty()) FileThread().start([path, speak] { SaveVoiceOption(path, speak); });
 }
 
+void SayCell(int row, int col) { Say({{row, col}}); }
+
 void SayPage(const TFrmMain& window) { Say(PageVoice(window.Items, window.QuizSettings, window.Position)); }
 
 void SayChoice(const TFrmMain& window, std::uint8_t slot) {

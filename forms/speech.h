@@ -28,6 +28,8 @@ void SayPage(const TFrmMain& window);
 void SayChoice(const TFrmMain& window, std::uint8_t slot);
 // Results dialog: the kana of question `index` (a wrong answer's row).
 void SayQuestion(const TFrmMain& window, std::int32_t index);
+// Writing window: the kana of a cell (0-based row and column) asked.
+void SayCell(int row, int col);
 // Selection dialog: a right click on a box, or the menu key (or Shift+F10) on
 // the focused box, says its kana without ticking it.
 void LetGridSpeak(QDialog& dialog);

@@ -23,6 +23,7 @@
 #include "forms/speech.h"
 #include "forms/table_presets.h"
 #include "forms/uMain.h"
+#include "forms/writing.h"
 #include "platform/dialogs.h"
 #include "platform/fixed_window.h"
 #include "platform/fonts.h"
@@ -47,6 +48,10 @@ constexpr int kLineButtonWidth = 89;
 constexpr int kLineButtonHeight = 25;
 // Under the row toggles, left of the lower frame.
 constexpr QRect kUndoPlace(8, 440, 41, 25);
+// The writing window's button, in the cells of the だ row's combinations (no
+// kana there), between the ざ row's boxes (ends at 353) and the ば row's
+// (starts at 384).
+constexpr QRect kWritingPlace(372, 357, 121, 25);
 
 const QString kOn = QStringLiteral("On");
 const QString kOff = QStringLiteral("Off");
@@ -241,6 +246,13 @@ void Tfrm_table::BuildControls() {
                      "bouton Erreurs, Réviser ou Sosies (Ctrl+Z)"));
   BtnAnnuler->setEnabled(false);
   connect(BtnAnnuler, &QPushButton::clicked, this, &Tfrm_table::UndoPreset);
+  BtnEcrire = AddButton("BtnEcrire", QStringLiteral("É&crire"), kWritingPlace.left(), kWritingPlace.top(),
+                        kWritingPlace.width(), kWritingPlace.height());
+  BtnEcrire->setToolTip(
+      QStringLiteral("Écrire à la main les kanas cochés, dans l'alphabet choisi "
+                     "(aussi par %1 dans la fenêtre principale quand aucun quiz n'attend de réponse)")
+          .arg(QString::fromLatin1(torakuni::kWritingShortcut)));
+  connect(BtnEcrire, &QPushButton::clicked, this, &Tfrm_table::BtnEcrireClick);
   auto* undo = new QShortcut(QKeySequence::Undo, this);
   connect(undo, &QShortcut::activated, this, &Tfrm_table::UndoPreset);
 }
@@ -405,6 +417,15 @@ void Tfrm_table::ShowRecord() {
 }
 
 void Tfrm_table::BtnProgresClick() { door_.OpenProgress(this, alphabet_); }
+
+void Tfrm_table::BtnEcrireClick() {
+  std::vector<torakuni::GridCell> cells;
+  for (int row = 1; row <= torakuni::kRows; ++row)
+    for (int col = 1; col <= torakuni::kCols; ++col)
+      if (const QCheckBox* box = FindCheckBox(row, col); box != nullptr && box->isChecked())
+        cells.push_back({row - 1, col - 1});
+  torakuni::OpenWriting(this, torakuni::WritingSessionFor(cells, alphabet_));
+}
 
 void Tfrm_table::BtnErreursClick() { ApplyPresetNamed("BtnErreurs"); }
 void Tfrm_table::BtnReviserClick() { ApplyPresetNamed("BtnReviser"); }

@@ -3,7 +3,9 @@
 // The kana selection dialog: one box per kana, toggles for rows, columns,
 // blocks and everything; each box tinted by the kana's latest answers, with
 // a tooltip; on the bottom line, "&Fermer", "&Progrès" and the presets
-// (forms/table_presets.h), whose ticks Ctrl+Z or the "Annuler" arrow undoes.
+// (forms/table_presets.h), whose ticks Ctrl+Z or the "Annuler" arrow undoes;
+// "É&crire" in the empty cells of the だ row's combinations, which have no
+// kana.
 // It is handed the learning record through a door (forms/record_door.h), and
 // reaches the main window's KanaTable through FrmMain.
 
@@ -60,6 +62,8 @@ class Tfrm_table : public torakuni::KeyboardWindow<QDialog> {
   void BtnErreursClick();
   // Opens the progress window.
   void BtnProgresClick();
+  // Opens the writing window on the kana ticked now.
+  void BtnEcrireClick();
   // Ticks exactly the kana due for review today.
   void BtnReviserClick();
   // Ticks exactly the kana that have look-alikes.
@@ -107,6 +111,7 @@ class Tfrm_table : public torakuni::KeyboardWindow<QDialog> {
   QPushButton* btn_valid = nullptr;
   QPushButton* BtnErreurs = nullptr;
   QPushButton* BtnProgres = nullptr;
+  QPushButton* BtnEcrire = nullptr;
   QPushButton* BtnReviser = nullptr;
   QPushButton* BtnSosies = nullptr;
   QPushButton* BtnAnnuler = nullptr;

@@ -25,6 +25,7 @@
 #include "forms/progress.h"
 #include "forms/record_door.h"
 #include "forms/typing_help.h"
+#include "forms/writing.h"
 #include "platform/dialogs.h"
 #include "platform/fixed_window.h"
 #include "platform/fonts.h"
@@ -99,6 +100,7 @@ TFrmMain::TFrmMain(const std::string& settingsPath, QWidget* parent)
   SetUpLook();
   ConnectHandlers();
   AddProgressShortcut();
+  AddWritingShortcut();
   BuildKanaTable();
   record_ = new RecordKeeper(settingsPath_, this, [this] {
     return TimExam->isActive() && QuizSettings.Mode == kTimedExamMode;
@@ -135,6 +137,32 @@ void TFrmMain::AddProgressShortcut() {
   });
 }
 
+void TFrmMain::AddWritingShortcut() {
+  writingNote_ = new CaptionNote(GroupBox1, QStringLiteral("WritingNote"));
+  auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(kWritingShortcut)), this);
+  shortcut->setObjectName(QStringLiteral("WritingShortcut"));
+  connect(shortcut, &QShortcut::activated, this, [this] {
+    // As the progress window: never over a page that waits for an answer.
+    if (!ProgressRefusal().isEmpty()) {
+      writingNote_->Say(QStringLiteral("Écrire (%1) : %2")
+                            .arg(QString::fromLatin1(kWritingShortcut),
+                                 QuizSettings.Mode == kFreeMode ? QStringLiteral("répondez d'abord à cette page")
+                                                                : QStringLiteral("à la fin de l'examen")));
+      return;
+    }
+    OpenWriting(this, WritingSessionFor(SelectedCells(), QuizSettings.Alphabet));
+  });
+}
+
+std::vector<GridCell> TFrmMain::SelectedCells() const {
+  std::vector<GridCell> cells;
+  for (int row = 0; row < kRows; ++row)
+    for (int col = 0; col < kCols; ++col)
+      if (const KanaCell& cell = CellAt(KanaTable, row, col); cell.selected != 0 && cell.HasKana())
+        cells.push_back({row, col});
+  return cells;
+}
+
 QString TFrmMain::ProgressRefusal() const {
   if (!TimExam->isActive()) return {};  // idle, or the exam has ended
   if (QuizSettings.Mode == kFreeMode) {
@@ -150,6 +178,9 @@ void TFrmMain::ShowProgressWay() {
   progressNote_->Say(ProgressRefusal().isEmpty()
                          ? QStringLiteral("%1 : vos progrès").arg(QString::fromLatin1(kProgressShortcut))
                          : QString());
+  writingNote_->Say(ProgressRefusal().isEmpty()
+                        ? QStringLiteral("%1 : écrire").arg(QString::fromLatin1(kWritingShortcut))
+                        : QString());
 }
 
 void TFrmMain::SetUpLook() {

@@ -143,6 +143,11 @@ class TFrmMain : public torakuni::KeyboardWindow<QWidget>, public Ui::FrmMain {
   void AddProgressShortcut();
   // Why the progress window cannot open now; empty when it can.
   QString ProgressRefusal() const;
+  // The writing window's shortcut (kWritingShortcut), on the same terms,
+  // named in the caption line of the current configuration.
+  void AddWritingShortcut();
+  // The selection's kana, row by row.
+  std::vector<torakuni::GridCell> SelectedCells() const;
   // The note names the shortcut when it can open the window, else nothing.
   void ShowProgressWay();
   // Once the first frame is on screen, and whenever the configuration
@@ -161,6 +166,7 @@ class TFrmMain : public torakuni::KeyboardWindow<QWidget>, public Ui::FrmMain {
   std::int32_t warmedPolice_ = 0;  // the face last warmed, 0 before the first
   torakuni::BlankHint* blankHint_ = nullptr;  // answers are separated by blanks
   torakuni::CaptionNote* progressNote_ = nullptr;  // the way to the progress window
+  torakuni::CaptionNote* writingNote_ = nullptr;   // the way to the writing window
   // Free practice: the page on screen has been answered (marked, or its
   // question clicked) since it was shown.
   bool pageAnswered_ = false;

@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/kana_writing.h"
+#include "handwriting/zinnia_library.h"
 
 namespace torakuni::handwriting {
 
@@ -76,8 +78,8 @@ class KanaRecognizer {
   bool loaded_ = false;    // Load has run
   bool ready_ = false;
   std::string problem_;
-  void* recognizer_ = nullptr;  // zinnia_recognizer_t
-  std::mutex classify_;         // one classify at a time on the recognizer
+  std::unique_ptr<ZinniaModel> model_;
+  std::mutex classify_;  // one classify at a time on the model
   std::thread thread_;
 };
 

@@ -2,62 +2,97 @@
 #include "handwriting/zinnia_library.h"
 
 #include <dlfcn.h>
+#include <zinnia.h>
 
+#include <cmath>
 #include <cstdlib>
-#include <mutex>
 
 namespace torakuni::handwriting {
 namespace {
 
-template <typename Function>
-bool Resolve(void* handle, const char* name, Function& function, std::string& missing) {
-  function = reinterpret_cast<Function>(::dlsym(handle, name));
-  if (function == nullptr) missing = name;
-  return function != nullptr;
+// The functions the recogniser calls, by their name after "zinnia_".
+#define TORAKUNI_ZINNIA_FUNCTIONS(F)                                                          \
+  F(character_new) F(character_destroy) F(character_set_width) F(character_set_height)        \
+  F(character_add) F(recognizer_new) F(recognizer_destroy) F(recognizer_open)                 \
+  F(recognizer_classify) F(result_value) F(result_score) F(result_size) F(result_destroy)
+
+struct Library {
+#define TORAKUNI_ZINNIA_POINTER(name) decltype(&zinnia_##name) name = nullptr;
+  TORAKUNI_ZINNIA_FUNCTIONS(TORAKUNI_ZINNIA_POINTER)
+#undef TORAKUNI_ZINNIA_POINTER
+  std::string problem;  // empty once every function is found
+};
+
+Library OpenLibrary() {
+  Library z;
+  // The tests name another file to see the program without the library.
+  const char* file = std::getenv("TORAKUNI_ZINNIA_LIBRARY");
+  // Kept loaded until the program ends.
+  void* handle = ::dlopen(file != nullptr ? file : "libzinnia.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    z.problem = "la reconnaissance de l'écriture (libzinnia.so.0) est absente : installez le paquet libzinnia0";
+    return z;
+  }
+#define TORAKUNI_ZINNIA_RESOLVE(name)                                                         \
+  z.name = reinterpret_cast<decltype(z.name)>(::dlsym(handle, "zinnia_" #name));            \
+  if (z.name == nullptr && z.problem.empty())                                                 \
+    z.problem = "la bibliothèque de reconnaissance de l'écriture (libzinnia.so.0) n'a pas zinnia_" #name;
+  TORAKUNI_ZINNIA_FUNCTIONS(TORAKUNI_ZINNIA_RESOLVE)
+#undef TORAKUNI_ZINNIA_RESOLVE
+  return z;
 }
 
-bool ResolveAll(void* handle, ZinniaLibrary& z, std::string& missing) {
-  return Resolve(handle, "zinnia_character_new", z.character_new, missing) &&
-         Resolve(handle, "zinnia_character_destroy", z.character_destroy, missing) &&
-         Resolve(handle, "zinnia_character_set_width", z.character_set_width, missing) &&
-         Resolve(handle, "zinnia_character_set_height", z.character_set_height, missing) &&
-         Resolve(handle, "zinnia_character_add", z.character_add, missing) &&
-         Resolve(handle, "zinnia_recognizer_new", z.recognizer_new, missing) &&
-         Resolve(handle, "zinnia_recognizer_destroy", z.recognizer_destroy, missing) &&
-         Resolve(handle, "zinnia_recognizer_open", z.recognizer_open, missing) &&
-         Resolve(handle, "zinnia_recognizer_strerror", z.recognizer_strerror, missing) &&
-         Resolve(handle, "zinnia_recognizer_classify", z.recognizer_classify, missing) &&
-         Resolve(handle, "zinnia_result_value", z.result_value, missing) &&
-         Resolve(handle, "zinnia_result_score", z.result_score, missing) &&
-         Resolve(handle, "zinnia_result_size", z.result_size, missing) &&
-         Resolve(handle, "zinnia_result_destroy", z.result_destroy, missing);
+// Loaded once for the whole program, by the first caller of any thread.
+const Library& Zinnia() {
+  static const Library library = OpenLibrary();
+  return library;
 }
 
 }  // namespace
 
-const ZinniaLibrary* LoadZinniaLibrary(std::string& problem) {
-  static std::once_flag once;
-  static ZinniaLibrary library;
-  static const ZinniaLibrary* loaded = nullptr;
-  static std::string loadProblem;
-  std::call_once(once, [] {
-    // The tests name another file to see the program without the library.
-    const char* name = std::getenv("TORAKUNI_ZINNIA_LIBRARY");
-    void* handle = ::dlopen(name != nullptr ? name : "libzinnia.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-      loadProblem = "la reconnaissance de l'écriture (libzinnia.so.0) est absente : "
-                    "installez le paquet libzinnia0";
-      return;
-    }
-    std::string missing;
-    if (!ResolveAll(handle, library, missing)) {
-      loadProblem = "la bibliothèque de reconnaissance de l'écriture (libzinnia.so.0) n'a pas " + missing;
-      return;
-    }
-    loaded = &library;
-  });
-  problem = loadProblem;
-  return loaded;
+bool ZinniaAvailable(std::string& problem) {
+  problem = Zinnia().problem;
+  return problem.empty();
+}
+
+std::unique_ptr<ZinniaModel> ZinniaModel::Open(const std::string& path, std::string& problem) {
+  if (!ZinniaAvailable(problem)) return nullptr;
+  const Library& z = Zinnia();
+  zinnia_recognizer_t* recognizer = z.recognizer_new();
+  if (recognizer == nullptr || z.recognizer_open(recognizer, path.c_str()) == 0) {
+    if (recognizer != nullptr) z.recognizer_destroy(recognizer);
+    problem = "le modèle des kanas est introuvable ou illisible : " + path;
+    return nullptr;
+  }
+  return std::unique_ptr<ZinniaModel>(new ZinniaModel(recognizer));
+}
+
+ZinniaModel::~ZinniaModel() { Zinnia().recognizer_destroy(static_cast<zinnia_recognizer_t*>(recognizer_)); }
+
+std::vector<WritingCandidate> ZinniaModel::Classify(const InkDrawing& drawing, double side,
+                                                    std::size_t count) const {
+  std::vector<WritingCandidate> candidates;
+  if (drawing.empty()) return candidates;
+  const Library& z = Zinnia();
+  zinnia_character_t* character = z.character_new();
+  z.character_set_width(character, static_cast<std::size_t>(side));
+  z.character_set_height(character, static_cast<std::size_t>(side));
+  std::size_t index = 0;
+  for (const InkStroke& stroke : drawing) {
+    if (stroke.empty()) continue;
+    for (const InkPoint& p : stroke)
+      z.character_add(character, index, static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
+    ++index;
+  }
+  if (zinnia_result_t* result =
+          z.recognizer_classify(static_cast<zinnia_recognizer_t*>(recognizer_), character, count)) {
+    const std::size_t size = z.result_size(result);
+    for (std::size_t i = 0; i < size; ++i)
+      candidates.push_back({z.result_value(result, i), static_cast<double>(z.result_score(result, i))});
+    z.result_destroy(result);
+  }
+  z.character_destroy(character);
+  return candidates;
 }
 
 }  // namespace torakuni::handwriting

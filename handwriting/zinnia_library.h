@@ -4,32 +4,34 @@
 // opened with dlopen at the first use: the program neither links against it
 // nor pays for loading it at start-up, and runs without it.
 
-#include <zinnia.h>
-
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "core/kana_writing.h"
 
 namespace torakuni::handwriting {
 
-struct ZinniaLibrary {
-  decltype(&zinnia_character_new) character_new = nullptr;
-  decltype(&zinnia_character_destroy) character_destroy = nullptr;
-  decltype(&zinnia_character_set_width) character_set_width = nullptr;
-  decltype(&zinnia_character_set_height) character_set_height = nullptr;
-  decltype(&zinnia_character_add) character_add = nullptr;
-  decltype(&zinnia_recognizer_new) recognizer_new = nullptr;
-  decltype(&zinnia_recognizer_destroy) recognizer_destroy = nullptr;
-  decltype(&zinnia_recognizer_open) recognizer_open = nullptr;
-  decltype(&zinnia_recognizer_strerror) recognizer_strerror = nullptr;
-  decltype(&zinnia_recognizer_classify) recognizer_classify = nullptr;
-  decltype(&zinnia_result_value) result_value = nullptr;
-  decltype(&zinnia_result_score) result_score = nullptr;
-  decltype(&zinnia_result_size) result_size = nullptr;
-  decltype(&zinnia_result_destroy) result_destroy = nullptr;
+// One model file opened by zinnia. Not thread-safe: one caller at a time.
+class ZinniaModel {
+ public:
+  // The model at `path`; nullptr with the reason (French) in `problem` when
+  // the library or the file cannot be opened. Safe from any thread.
+  static std::unique_ptr<ZinniaModel> Open(const std::string& path, std::string& problem);
+  ~ZinniaModel();
+  ZinniaModel(const ZinniaModel&) = delete;
+  ZinniaModel& operator=(const ZinniaModel&) = delete;
+
+  // Zinnia's `count` best candidates for a drawing on a square `side` wide,
+  // best first; empty for an empty drawing.
+  std::vector<WritingCandidate> Classify(const InkDrawing& drawing, double side, std::size_t count) const;
+
+ private:
+  explicit ZinniaModel(void* recognizer) : recognizer_(recognizer) {}
+  void* recognizer_;  // zinnia_recognizer_t
 };
 
-// The library's functions, loaded once for the whole program; nullptr when
-// it cannot be loaded, with the reason (French) in `problem`. Safe from any
-// thread.
-const ZinniaLibrary* LoadZinniaLibrary(std::string& problem);
+// Whether the library can be loaded; the reason (French) when not.
+bool ZinniaAvailable(std::string& problem);
 
 }  // namespace torakuni::handwriting

@@ -26,7 +26,7 @@ InkDrawing Drawn(const std::string& kana) {
 
 bool HaveZinnia() {
   std::string problem;
-  return LoadZinniaLibrary(problem) != nullptr;
+  return ZinniaAvailable(problem);
 }
 
 TEST(KanaRecognizer, ReadsTheKanaOnItsThreadInTheOrderAsked) {
@@ -81,7 +81,7 @@ TEST(KanaRecognizer, NoModelIsSaidInFrench) {
   const Recognition recognition = future.get();
   EXPECT_EQ(recognition.id, 7u);
   EXPECT_TRUE(recognition.boxes.empty());
-  EXPECT_NE(recognition.problem.find("modèle des kanas"), std::string::npos) << recognition.problem;
+  EXPECT_NE(recognition.problem.find("le modèle des kanas est introuvable"), std::string::npos) << recognition.problem;
   EXPECT_FALSE(recognizer.Ready());
 }
 

@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: MIT
+// The "Écrire" window: drawings made with the mouse on its canvas marked
+// through the recogniser's thread, the strokes taken back and cleared, the
+// score at the end, what it says without the kana model; its ways in: Ctrl+E
+// in the main window (named in the configuration's caption line) and
+// "É&crire" in the selection dialog, which moves no other control.
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "core/quiz_settings.h"
+#include "forms/table.h"
+#include "forms/uMain.h"
+#include "forms/writing.h"
+#include "tests/qt_support/gui.h"
+#include "tests/qt_support/main_window.h"
+
+using namespace Qt::StringLiterals;
+using namespace torakuni;
+using namespace torakuni::testing;
+
+namespace {
+
+constexpr GridCell kKu{1, 2};
+constexpr GridCell kShi{2, 1};
+
+WritingSession Session(std::vector<GridCell> cells, std::int32_t alphabet,
+                       std::vector<std::string> models = {TORAKUNI_KANA_MODEL}) {
+  WritingSession session;
+  session.cells = std::move(cells);
+  session.alphabet = alphabet;
+  session.seed = 1;
+  session.models = std::move(models);
+  return session;
+}
+
+void Send(QWidget* canvas, QEvent::Type type, QPointF at) {
+  QMouseEvent event(type, at, canvas->mapToGlobal(at), Qt::LeftButton,
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(canvas, &event);
+}
+
+// Draws `kana`'s template with the mouse on the canvas, stroke by stroke,
+// each segment in small steps as a hand moves.
+void Draw(InkCanvas* canvas, const std::string& kana) {
+  const double scale = canvas->width() * 0.7 / kTemplateSide;
+  const double offset = canvas->width() * 0.15;
+  auto place = [&](InkPoint p) { return QPointF(p.x * scale + offset, p.y * scale + offset); };
+  const InkDrawing shape = *KanaTemplate(kana);
+  for (const InkStroke& stroke : shape) {
+    Send(canvas, QEvent::MouseButtonPress, place(stroke.front()));
+    for (std::size_t i = 1; i < stroke.size(); ++i)
+      for (int step = 1; step <= 8; ++step) {
+        const InkPoint a = stroke[i - 1], b = stroke[i];
+        Send(canvas, QEvent::MouseMove, place({a.x + (b.x - a.x) * step / 8, a.y + (b.y - a.y) * step / 8}));
+      }
+    Send(canvas, QEvent::MouseButtonRelease, place(stroke.back()));
+  }
+}
+
+// Presses Enter and waits for the marking.
+bool CheckAndWait(WritingWindow& window) {
+  QSignalSpy marked(&window, &WritingWindow::Marked);
+  QTest::keyClick(&window, Qt::Key_Return);
+  return marked.count() > 0 || marked.wait(10000);
+}
+
+}  // namespace
+
+class TestWriting : public QObject {
+  Q_OBJECT
+ private slots:
+  void rightDrawingsAreMarkedWithTheStrokeOrder();
+  void anotherKanaIsWrongAndNamed();
+  void strokesAreTakenBackAndCleared();
+  void withoutTheModelTheWindowSaysSo();
+  void anEmptySelectionSaysWhatToDo();
+  void ctrlEOpensItFromTheMainWindow();
+  void theSelectionDialogsButtonMovesNothing();
+};
+
+void TestWriting::rightDrawingsAreMarkedWithTheStrokeOrder() {
+  std::vector<std::pair<GridCell, bool>> said;
+  std::vector<bool> recorded;
+  WritingSession session = Session({kKu, kShi}, kHiragana);
+  session.say = [&](GridCell cell) { said.push_back({cell, true}); };
+  session.marked = [&](GridCell, bool katakana, bool right) {
+    QVERIFY(!katakana);
+    recorded.push_back(right);
+  };
+  WritingWindow window(session);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QCOMPARE(window.Questions(), 2);
+  for (int question = 0; question < 2; ++question) {
+    QCOMPARE(window.Question(), question);
+    const std::string kana = KanaUtf8(window.Asked().row, window.Asked().col, false);
+    QCOMPARE(window.findChild<QLabel*>(u"Prompt"_s)->text().contains(
+                 QString::fromStdString(SelectionCaption(window.Asked().row, window.Asked().col))),
+             true);
+    Draw(window.Canvas(), kana);
+    QVERIFY(CheckAndWait(window));
+    QVERIFY2(window.LastAnswer().right, window.Verdict()->text().toUtf8().constData());
+    QVERIFY(window.Verdict()->text().startsWith(u"Juste"_s));
+    // The kana with its numbered strokes, drawn off the GUI thread.
+    QTRY_VERIFY_WITH_TIMEOUT(!window.StrokeOrderPicture().isNull(), 10000);
+    QTest::keyClick(&window, Qt::Key_Return);  // "Suivant"
+  }
+  QCOMPARE(window.Verdict()->text(), u"Score : 2 / 2"_s);
+  QCOMPARE(recorded, (std::vector<bool>{true, true}));
+  QCOMPARE(said.size(), 2u);
+}
+
+void TestWriting::anotherKanaIsWrongAndNamed() {
+  WritingWindow window(Session({kShi}, kKatakana));
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QVERIFY(window.AskedKatakana());
+  Draw(window.Canvas(), "ツ");
+  QVERIFY(CheckAndWait(window));
+  QVERIFY(!window.LastAnswer().right);
+  QCOMPARE(window.LastAnswer().Recognised(), "ツ");
+  QVERIFY2(window.Verdict()->text().contains(u"ツ"_s), window.Verdict()->text().toUtf8().constData());
+  QTest::keyClick(&window, Qt::Key_Return);
+  QCOMPARE(window.Verdict()->text(), u"Score : 0 / 1"_s);
+}
+
+void TestWriting::strokesAreTakenBackAndCleared() {
+  WritingWindow window(Session({kShi}, kKatakana));
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  auto* check = window.findChild<QPushButton*>(u"BtnCheck"_s);
+  QVERIFY(!check->isEnabled());
+  Draw(window.Canvas(), "シ");
+  QCOMPARE(window.Canvas()->Drawing().size(), 3u);
+  QVERIFY(check->isEnabled());
+  QTest::keyClick(&window, Qt::Key_Backspace);
+  QCOMPARE(window.Canvas()->Drawing().size(), 2u);
+  window.findChild<QPushButton*>(u"BtnTakeBack"_s)->click();
+  QCOMPARE(window.Canvas()->Drawing().size(), 1u);
+  QTest::keyClick(&window, Qt::Key_Escape);
+  QVERIFY(window.Canvas()->Drawing().empty());
+  QVERIFY(window.isVisible());  // Escape cleared, did not close
+  QVERIFY(!check->isEnabled());
+  Draw(window.Canvas(), "ノ");
+  window.findChild<QPushButton*>(u"BtnClear"_s)->click();
+  QVERIFY(window.Canvas()->Drawing().empty());
+  // The drawing is kept as it was marked: neither taken back nor cleared.
+  Draw(window.Canvas(), "シ");
+  QVERIFY(CheckAndWait(window));
+  QTest::keyClick(window.Canvas(), Qt::Key_Backspace);
+  QCOMPARE(window.Canvas()->Drawing().size(), 3u);
+}
+
+void TestWriting::withoutTheModelTheWindowSaysSo() {
+  WritingWindow window(Session({kKu}, kHiragana, {"/nonexistent/kana.model"}));
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  Draw(window.Canvas(), "く");
+  QSignalSpy marked(&window, &WritingWindow::Marked);
+  QTest::keyClick(&window, Qt::Key_Return);
+  QTRY_VERIFY_WITH_TIMEOUT(window.Verdict()->text().startsWith(u"Impossible de lire le tracé"_s), 10000);
+  QVERIFY(window.Verdict()->text().contains(u"kana.model"_s));
+  QVERIFY(window.findChild<QPushButton*>(u"BtnNext"_s)->isEnabled());
+  QCOMPARE(marked.count(), 0);
+}
+
+void TestWriting::anEmptySelectionSaysWhatToDo() {
+  WritingWindow window(Session({{0, 5}}, kHiragana));  // a cell without kana
+  QCOMPARE(window.Questions(), 0);
+  QCOMPARE(window.findChild<QLabel*>(u"Prompt"_s)->text(), u"Aucun kana sélectionné"_s);
+  QVERIFY(!window.findChild<QPushButton*>(u"BtnCheck"_s)->isEnabled());
+}
+
+void TestWriting::ctrlEOpensItFromTheMainWindow() {
+  TempSettings folder;
+  Setup setup;
+  setup.cells = {{1, 2}, {2, 1}};  // く and し
+  auto main = OpenWindow(folder, setup);
+  QVERIFY(main);
+  main->show();
+  main->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(main.get()));
+  auto* note = main->GroupBox1->findChild<QLabel*>(u"WritingNote"_s);
+  QVERIFY(note != nullptr);
+  QVERIFY(note->isVisible());
+  QCOMPARE(note->text(), u"Ctrl+E : écrire"_s);
+  int questions = -1;
+  ModalWatcher watcher([&](QWidget* w) {
+    if (auto* writing = qobject_cast<WritingWindow*>(w)) questions = writing->Questions();
+    w->close();
+  }, main.get());
+  QTest::keyClick(main.get(), Qt::Key_E, Qt::ControlModifier);
+  QVERIFY(watcher.fired());
+  QCOMPARE(questions, 2);
+}
+
+void TestWriting::theSelectionDialogsButtonMovesNothing() {
+  Tfrm_table dialog;
+  auto* button = dialog.findChild<QPushButton*>(u"BtnEcrire"_s);
+  QVERIFY(button != nullptr);
+  QCOMPARE(button->text(), u"É&crire"_s);
+  QVERIFY(dialog.rect().contains(button->geometry()));
+  for (QWidget* other : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (other == button || qobject_cast<QFrame*>(other) != nullptr) continue;  // the bevels lie under all
+    QVERIFY2(!other->geometry().intersects(button->geometry()), other->objectName().toUtf8().constData());
+  }
+  // "&Progrès" and "&Fermer" where they were.
+  QCOMPARE(dialog.findChild<QPushButton*>(u"BtnProgres"_s)->geometry(), QRect(326, 472, 89, 25));
+  QCOMPARE(dialog.findChild<QPushButton*>(u"btn_valid"_s)->geometry(), QRect(219, 472, 89, 25));
+}
+
+QTEST_MAIN(TestWriting)
+#include "test_writing.moc"
