@@ -16,6 +16,7 @@
 #include "forms/uMain.h"
 #include "forms/writing.h"
 #include "tests/qt_support/gui.h"
+#include "tests/qt_support/ink.h"
 #include "tests/qt_support/main_window.h"
 
 using namespace Qt::StringLiterals;
@@ -43,21 +44,12 @@ void Send(QWidget* canvas, QEvent::Type type, QPointF at) {
   QApplication::sendEvent(canvas, &event);
 }
 
-// Draws `kana`'s template with the mouse on the canvas, stroke by stroke,
-// each segment in small steps as a hand moves.
+// Draws `kana`'s template with the mouse on the canvas.
 void Draw(InkCanvas* canvas, const std::string& kana) {
-  const double scale = canvas->width() * 0.7 / kTemplateSide;
-  const double offset = canvas->width() * 0.15;
-  auto place = [&](InkPoint p) { return QPointF(p.x * scale + offset, p.y * scale + offset); };
-  const InkDrawing shape = *KanaTemplate(kana);
-  for (const InkStroke& stroke : shape) {
-    Send(canvas, QEvent::MouseButtonPress, place(stroke.front()));
-    for (std::size_t i = 1; i < stroke.size(); ++i)
-      for (int step = 1; step <= 8; ++step) {
-        const InkPoint a = stroke[i - 1], b = stroke[i];
-        Send(canvas, QEvent::MouseMove, place({a.x + (b.x - a.x) * step / 8, a.y + (b.y - a.y) * step / 8}));
-      }
-    Send(canvas, QEvent::MouseButtonRelease, place(stroke.back()));
+  for (const QVector<QPointF>& stroke : CanvasStrokes(kana, canvas->width())) {
+    Send(canvas, QEvent::MouseButtonPress, stroke.front());
+    for (const QPointF& point : stroke) Send(canvas, QEvent::MouseMove, point);
+    Send(canvas, QEvent::MouseButtonRelease, stroke.back());
   }
 }
 
