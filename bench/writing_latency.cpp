@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
-#include <QSignalSpy>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -71,14 +70,17 @@ int main(int argc, char** argv) {
         for (const QPointF& point : stroke) Send(window.Canvas(), QEvent::MouseMove, point);
         Send(window.Canvas(), QEvent::MouseButtonRelease, stroke.back());
       }
-      QSignalSpy marked(&window, &WritingWindow::Marked);
+      bool marked = false;
+      const QMetaObject::Connection connection =
+          QObject::connect(&window, &WritingWindow::Marked, [&marked] { marked = true; });
       QElapsedTimer clock;
       const double cpuStart = CpuMs();
       clock.start();
       window.Check();
-      while (marked.count() == 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+      while (!marked) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
       wall.push_back(static_cast<double>(clock.nsecsElapsed()) * 1e-6);
       gui.push_back(CpuMs() - cpuStart);
+      QObject::disconnect(connection);
       const double classifyStart = CpuMs();
       reference.ClassifyNow(window.Canvas()->Drawing());
       classify.push_back(CpuMs() - classifyStart);
