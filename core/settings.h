@@ -85,7 +85,8 @@ std::optional<std::string> CreateUserFolderFor(const std::string& file);
 // could not tell it) never gives a settings path: the per-user file is used.
 // With neither usable: the file beside a known executable, else the empty
 // text (no settings file: the defaults, and a save says it has nowhere to go).
-// This is the one place that decides where the file is.
+// This is the one place that decides where the file is. The program passes
+// files::UserConfigFolder() as xdgConfigHome (%APPDATA% on Windows) and no home.
 std::string ResolveSettingsPath(const std::string& executablePath,
                                 const std::string& xdgConfigHome, const std::string& home);
 

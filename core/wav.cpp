@@ -69,4 +69,28 @@ std::optional<PcmClip> ReadWav(std::string_view bytes) {
   return std::nullopt;
 }
 
+std::string WavBytes(const std::vector<std::int16_t>& samples, std::uint32_t rate) {
+  const auto put = [](std::string& out, std::uint32_t value, std::size_t size) {
+    for (std::size_t k = 0; k < size; ++k) out += static_cast<char>((value >> (8 * k)) & 0xFFu);
+  };
+  constexpr std::uint32_t kBytesPerSample = kBitsPerSample / 8;
+  const auto dataSize = static_cast<std::uint32_t>(samples.size() * kBytesPerSample);
+  std::string out = "RIFF";
+  // "WAVE", then the "fmt " and "data" chunks.
+  const std::size_t riffSize = (kRiffHeader - kChunkHeader) + kChunkHeader + kFormatSize + kChunkHeader;
+  put(out, static_cast<std::uint32_t>(riffSize) + dataSize, 4);
+  out += "WAVEfmt ";
+  put(out, kFormatSize, 4);
+  put(out, kPcm, 2);
+  put(out, 1, 2);  // mono
+  put(out, rate, 4);
+  put(out, rate * kBytesPerSample, 4);
+  put(out, kBytesPerSample, 2);
+  put(out, kBitsPerSample, 2);
+  out += "data";
+  put(out, dataSize, 4);
+  for (const std::int16_t sample : samples) put(out, static_cast<std::uint16_t>(sample), 2);
+  return out;
+}
+
 }  // namespace torakuni

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,5 +26,9 @@ struct PcmClip {
 // the extensible format with the PCM sub-format) and a "data" chunk, other
 // chunks skipped; nothing for anything else, a truncated file included.
 std::optional<PcmClip> ReadWav(std::string_view bytes);
+
+// A WAV file's bytes for mono 16-bit PCM at `rate` samples per second (what
+// ReadWav reads back), for players that take a whole file in memory.
+std::string WavBytes(const std::vector<std::int16_t>& samples, std::uint32_t rate);
 
 }  // namespace torakuni

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "core/file_routines.h"
+#include "core/file_system.h"
 #include "core/voice.h"
 #include "forms/uMain.h"
 #include "sound/kana_voice.h"
@@ -53,10 +54,10 @@ QThreadPool& FileThread() {
 
 std::vector<std::string> ClipFolders() {
   if (!Shared().clipFolder.empty()) return {Shared().clipFolder};
-  const std::filesystem::path program = RunningExecutablePath();
+  const std::filesystem::path program = files::PathOf(RunningExecutablePath());
   if (program.empty()) return {};
   const std::filesystem::path bin = program.parent_path();
-  return {(bin / "voice").string(), (bin.parent_path() / "share/torakuni/voice").string()};
+  return {files::Utf8Of(bin / "voice"), files::Utf8Of(bin.parent_path() / "share/torakuni/voice")};
 }
 
 void ReadChoice(const std::string& path) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/file_system.h"
 #include "core/voice.h"
 #include "core/wav.h"
 
@@ -44,7 +45,7 @@ void KanaVoice::Load(const std::vector<std::string>& folders) {
   std::string folder = folders.empty() ? std::string() : folders.front();
   for (const std::string& candidate : folders) {
     std::error_code error;
-    if (std::filesystem::is_regular_file(std::filesystem::path(candidate) / ClipFileName(0, 0), error)) {
+    if (std::filesystem::is_regular_file(files::PathOf(candidate) / ClipFileName(0, 0), error)) {
       folder = candidate;
       break;
     }
@@ -55,7 +56,7 @@ void KanaVoice::Load(const std::vector<std::string>& folders) {
     for (int col = 0; col < kCols; ++col) {
       const std::string name = ClipFileName(row, col);
       if (name.empty()) continue;
-      auto clip = ReadClip(std::filesystem::path(folder) / name);
+      auto clip = ReadClip(files::PathOf(folder) / name);
       if (clip == nullptr && missing.empty()) missing = name;
       clips[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = std::move(clip);
     }

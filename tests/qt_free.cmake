@@ -46,3 +46,12 @@ if(NOT WIN32)
 endif()
 add_test(NAME core_tests COMMAND core_tests)
 set_tests_properties(core_tests PROPERTIES LABELS core TIMEOUT 600)
+
+if(WIN32)
+  # The clip player's Windows back end, under Wine.
+  add_executable(sound_tests ${CMAKE_CURRENT_SOURCE_DIR}/sound_windows/clip_player_test.cpp)
+  target_link_libraries(sound_tests PRIVATE torakuni_sound GTest::gtest GTest::gtest_main)
+  target_link_options(sound_tests PRIVATE -static)
+  add_test(NAME sound_tests COMMAND sound_tests)
+  set_tests_properties(sound_tests PROPERTIES LABELS sound TIMEOUT 120)
+endif()
