@@ -17,13 +17,10 @@ if(WIN32)
   # Each: file, then why it does not run on Windows.
   set(posix_only
     file_routines_test "its temporary folders come from mkdtemp and it checks POSIX permission bits"
-    ini_file_test "its temporary folders come from mkdtemp"
-    voice_test "its temporary folders come from mkdtemp"
     memory_model_test "it sets the zone through TZ, which msvcrt does not read"
     progress_test "it sets the zone through TZ, which msvcrt does not read"
     settings_test "it acts as another user (fork, setuid, groups)"
     settings_on_disk_test "it needs mounts, FIFOs, sticky folders and other users")
-  set(skipped "")
   while(posix_only)
     list(POP_FRONT posix_only name reason)
     list(FILTER CORE_TEST_SOURCES EXCLUDE REGEX "/${name}\\.cpp$")

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
-#include <unistd.h>
+
+#include "tests/support/scratch_folder.h"
 
 namespace torakuni {
 namespace {
@@ -149,9 +151,10 @@ TEST(IniFile, AFilterKeepsOnlyTheNamesItAccepts) {
 }
 
 TEST(IniFile, LoadReadsAFileAndRefusesAMissingOne) {
-  char folder[] = "/tmp/torakuni-ini-XXXXXX";
-  ASSERT_NE(::mkdtemp(folder), nullptr);
-  const std::string path = std::string(folder) + "/t.ini";
+  const std::filesystem::path scratch = testing::MakeScratchFolder("torakuni-ini-");
+  ASSERT_FALSE(scratch.empty());
+  const std::string folder = scratch.string();
+  const std::string path = folder + "/t.ini";
   {
     std::ofstream out(path, std::ios::binary);
     out << "\xEF\xBB\xBF[Param]\r\nMode=31\r\n";
@@ -159,9 +162,8 @@ TEST(IniFile, LoadReadsAFileAndRefusesAMissingOne) {
   const std::optional<IniFile> file = IniFile::Load(path);
   ASSERT_TRUE(file.has_value());
   EXPECT_EQ(file->ReadInteger("Param", "Mode", 0), 31);
-  EXPECT_FALSE(IniFile::Load(std::string(folder) + "/missing.ini").has_value());
-  std::remove(path.c_str());
-  ::rmdir(folder);
+  EXPECT_FALSE(IniFile::Load(folder + "/missing.ini").has_value());
+  std::filesystem::remove_all(scratch);
 }
 
 TEST(IniWriter, WritesSectionsAndKeysInOrderWithCrlf) {

@@ -6,7 +6,6 @@
 #include "core/voice.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +18,7 @@
 
 #include "core/kana_table.h"
 #include "core/wav.h"
+#include "tests/support/scratch_folder.h"
 
 namespace torakuni {
 namespace {
@@ -185,9 +185,8 @@ TEST(VoiceTest, AFreshSynthesisGivesTheStoredTraces) {
   if (!fs::exists("/usr/bin/open_jtalk") || !fs::exists(dictionary) || !fs::exists(voice))
     GTEST_SKIP() << "open_jtalk, its dictionary or the voice is not installed "
                     "(packaging/voice/install-synthesiser): only the stored traces were checked";
-  char pattern[] = "/tmp/torakuni-voice-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const fs::path work = pattern;
+  const fs::path work = testing::MakeScratchFolder("torakuni-voice-");
+  ASSERT_FALSE(work.empty());
   const std::vector<std::string> tricky = {"ha", "he", "wo", "n", "di", "du", "ji", "zu", "shi",
                                            "chi", "tsu", "fu", "kya", "ryo", "a", "pyu"};
   for (const Cell& cell : KanaCells()) {
