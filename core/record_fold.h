@@ -35,6 +35,9 @@ struct TimedResult {
 // before its latest answer on.
 using TimedGrid = std::array<std::array<std::deque<TimedResult>, kCols>, kRows>;
 
+// The record keeps this state (core/fold_state.h): a change of what it holds
+// or of how an answer is folded raises the format number there, so that a
+// state kept before is made again from the rows.
 struct RecordFold {
   // The id of the record's last row folded; 0 before any (or for answers
   // folded that have no row yet).

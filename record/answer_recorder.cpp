@@ -35,6 +35,12 @@ constexpr int kImmediateRetries = 3;
 // milliseconds), the answers waiting to be written in between: they never
 // wait for more than one part.
 constexpr std::int64_t kRowsAtATime = 20000;
+// The fold's state kept in the file is looked for this many rows at a time,
+// from the last one down (a step of some milliseconds).
+constexpr std::int64_t kRowsSearched = 100000;
+// The fold's state is kept again once it covers this many rows more than the
+// one kept (a start then folds at most about as many, a millisecond's work).
+constexpr std::int64_t kKeepEvery = 1000;
 
 bool SameAnswersGiven(const std::vector<RecordedAnswer>& a, const std::vector<RecordedAnswer>& b) {
   if (a.size() != b.size()) return false;
@@ -119,6 +125,8 @@ struct AnswerRecorder::Shared {
   // number (while `loaded` is false).
   RecordFold reading;
   std::uint64_t readingStore = 0;
+  std::int64_t searchBelow = 0;  // where the search for a kept state goes on
+  std::int64_t keptRow = 0;      // the row of the newest state kept in the file
 
   // The writer's own.
   std::unique_ptr<RecordStore> store;
@@ -251,7 +259,8 @@ bool ReadableAsItIs(RecordFault fault) {
 // changes nothing; left as they were when even that fails.
 void ReadAsItIs(Shared& shared) {
   try {
-    RecordFold fold = RecordStore(shared.path, RecordStore::Opening::kRead).FoldFrom({});
+    RecordStore store(shared.path, RecordStore::Opening::kRead);
+    RecordFold fold = store.FoldFrom(store.KeptFold());
     {
       const std::lock_guard lock(shared.mutex);
       shared.base = std::move(fold);
@@ -260,6 +269,21 @@ void ReadAsItIs(Shared& shared) {
     }
     shared.TellRead();
   } catch (...) {
+  }
+}
+
+// Keeps the fold's state in the file once it covers kKeepEvery rows more than
+// the state kept there, when it was carried on from that file. Only the
+// writer changes `base`: it reads it here without the lock. A state that
+// cannot be kept now is kept later; the answers are written all the same.
+void KeepIfDue(Shared& shared) {
+  if (!shared.loaded || !shared.BaseCarriesOn() ||
+      shared.base.lastRow - shared.keptRow < kKeepEvery)
+    return;
+  try {
+    shared.store->KeepFold(shared.base, shared.keptRow);
+    shared.keptRow = shared.base.lastRow;
+  } catch (const RecordError&) {
   }
 }
 
@@ -286,9 +310,19 @@ void ReadSome(Shared& shared) {
     return;
   }
   if (shared.readingStore != shared.storeNumber) {
-    // Another file than the one being read: from its start.
+    // Another file than the one being read: from its start, or from the
+    // state of the fold it keeps.
     shared.reading = {};
     shared.readingStore = shared.storeNumber;
+    shared.searchBelow = shared.store->LastRow();
+    shared.keptRow = 0;
+  }
+  if (shared.searchBelow > 0) {
+    if (auto kept = shared.store->FindKeptFold(shared.searchBelow, kRowsSearched)) {
+      shared.reading = std::move(*kept);
+      shared.keptRow = shared.reading.lastRow;
+    }
+    return;
   }
   if (shared.store->FoldSome(shared.reading, kRowsAtATime) == kRowsAtATime) return;
   {
@@ -298,6 +332,7 @@ void ReadSome(Shared& shared) {
     shared.loaded = true;
   }
   shared.TellRead();
+  KeepIfDue(shared);
 }
 
 // A quiz's start is kept for its first answers, which make its row; its end
@@ -335,10 +370,10 @@ bool WriteOldest(Shared& shared) {
       // program wrote meanwhile, in the order they were written.
       rows = shared.store->AnswersAfter(shared.base.lastRow);
     } else if (shared.store->ChangedElsewhere()) {
-      reread = shared.store->FoldFrom({});  // another file than the one read
+      reread = shared.store->FoldFrom(shared.store->KeptFold());  // another file than the one read
     }
   }
-  const std::lock_guard lock(shared.mutex);
+  std::unique_lock lock(shared.mutex);
   if (rows) {
     for (const RecordedAnswer& answer : rows->answers)
       FoldRecordedAnswer(shared.base, answer, NowUtc());
@@ -359,6 +394,8 @@ bool WriteOldest(Shared& shared) {
     shared.queued -= shared.queue.front().answers.size();
     shared.queue.pop_front();
   }
+  lock.unlock();
+  KeepIfDue(shared);
   return true;
 }
 
@@ -377,7 +414,7 @@ void Refresh(Shared& shared) {
     shared.base.lastRow = rows.lastRow;
     return;
   }
-  RecordFold fold = shared.store->FoldFrom({});
+  RecordFold fold = shared.store->FoldFrom(shared.store->KeptFold());
   const std::lock_guard lock(shared.mutex);
   shared.base = std::move(fold);
   shared.baseStore = shared.storeNumber;

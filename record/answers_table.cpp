@@ -9,6 +9,7 @@
 #include <functional>
 #include <utility>
 
+#include "core/fold_state.h"
 #include "record/answer_recorder.h"  // NowUtc
 #include "record/record_store.h"
 #include "record/statement.h"
@@ -157,6 +158,89 @@ RecordStore::Rows RecordStore::AnswersAfter(std::int64_t row) {
 }
 
 HistoryGrid RecordStore::LoadHistory() { return FoldFrom({}).kana; }
+
+// The fold's kept state: one column, on the last row it covers (NULL on the
+// others), added without a new version: older releases neither read it nor
+// mind it.
+bool RecordStore::HasFoldColumn() {
+  sqlite3_stmt* probe = nullptr;
+  const int code = sqlite3_prepare_v2(db_, "SELECT fold_state FROM answers LIMIT 0", -1, &probe,
+                                      nullptr);
+  sqlite3_finalize(probe);
+  return code == SQLITE_OK;
+}
+
+void RecordStore::AddFoldColumn() {
+  if (HasFoldColumn()) return;
+  Execute("BEGIN IMMEDIATE");
+  try {
+    // Another program may have added it meanwhile.
+    if (!HasFoldColumn()) Execute("ALTER TABLE answers ADD COLUMN fold_state BLOB");
+    Execute("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+std::int64_t RecordStore::LastRow() {
+  Statement last{Prepare("SELECT coalesce(max(id), 0) FROM answers")};
+  const int step = sqlite3_step(last.handle);
+  if (step != SQLITE_ROW) Fail(step, "last row");
+  return sqlite3_column_int64(last.handle, 0);
+}
+
+std::optional<RecordFold> RecordStore::FindKeptFold(std::int64_t& below, std::int64_t count) {
+  const std::int64_t top = below;
+  below = top > count ? top - count : 0;
+  if (top <= 0 || !HasFoldColumn()) {
+    below = 0;
+    return std::nullopt;
+  }
+  Statement kept{Prepare(
+      "SELECT id, fold_state FROM answers WHERE id <= ?1 AND id > ?2 AND fold_state IS NOT NULL "
+      "ORDER BY id DESC")};
+  sqlite3_bind_int64(kept.handle, 1, top);
+  sqlite3_bind_int64(kept.handle, 2, below);
+  const FoldStamp stamp{SchemaVersion(), 0, LocalCalendarMark()};
+  int step = SQLITE_ROW;
+  while ((step = sqlite3_step(kept.handle)) == SQLITE_ROW) {
+    FoldStamp expected = stamp;
+    expected.row = sqlite3_column_int64(kept.handle, 0);
+    const void* bytes = sqlite3_column_blob(kept.handle, 1);
+    const int size = sqlite3_column_bytes(kept.handle, 1);
+    // A state that is not believed is passed over: an older one may be.
+    if (auto fold = DecodeFoldState(
+            std::string_view(static_cast<const char*>(bytes), static_cast<std::size_t>(size)),
+            expected)) {
+      below = 0;
+      return fold;
+    }
+  }
+  if (step != SQLITE_DONE) Fail(step, "kept fold");
+  return std::nullopt;
+}
+
+RecordFold RecordStore::KeptFold() {
+  std::int64_t below = LastRow();
+  while (below > 0)
+    if (auto fold = FindKeptFold(below, std::int64_t{1} << 20)) return std::move(*fold);
+  return {};
+}
+
+void RecordStore::WriteKeptFold(const std::string& bytes, std::int64_t row, std::int64_t older) {
+  Statement clear{Prepare(
+      "UPDATE answers SET fold_state = NULL WHERE id >= ?1 AND id < ?2 AND fold_state IS NOT NULL")};
+  sqlite3_bind_int64(clear.handle, 1, older);
+  sqlite3_bind_int64(clear.handle, 2, row);
+  int step = sqlite3_step(clear.handle);
+  if (step != SQLITE_DONE) Fail(step, "clearing the kept fold");
+  Statement keep{Prepare("UPDATE answers SET fold_state = ?2 WHERE id = ?1")};
+  sqlite3_bind_int64(keep.handle, 1, row);
+  sqlite3_bind_blob(keep.handle, 2, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+  step = sqlite3_step(keep.handle);
+  if (step != SQLITE_DONE) Fail(step, "keeping the fold");
+}
 
 std::vector<RecordedAnswer> RecordStore::AllAnswers() { return AnswersAfter(0).answers; }
 

@@ -57,8 +57,10 @@ ProgressRecord ReadProgress(const AnswerRecorder::ProgressSnapshot& snapshot, st
   RecordStore::Contents contents;
   struct stat info {};
   // No file yet: nothing is made just to be read.
-  if (!snapshot.path.empty() && (::stat(snapshot.path.c_str(), &info) == 0 || errno != ENOENT))
-    contents = RecordStore(snapshot.path, RecordStore::Opening::kRead).ReadFrom({});
+  if (!snapshot.path.empty() && (::stat(snapshot.path.c_str(), &info) == 0 || errno != ENOENT)) {
+    RecordStore store(snapshot.path, RecordStore::Opening::kRead);
+    contents = store.ReadFrom(store.KeptFold());
+  }
   return ProgressWithWaiting(std::move(contents.quizzes), std::move(contents.fold), snapshot,
                              nowUtc);
 }

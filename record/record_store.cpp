@@ -20,6 +20,7 @@
 
 #include "core/file_routines.h"
 #include "record/answer_recorder.h"  // NowUtc
+#include "core/fold_state.h"
 #include "record/statement.h"
 
 namespace torakuni {
@@ -423,6 +424,7 @@ void RecordStore::Open(Opening opening) {
   // may lie on another disk.
   Execute("PRAGMA temp_store = MEMORY");
   CreateTables();
+  AddFoldColumn();
   insert_ = Prepare(kInsertAnswer);
   ChangedElsewhere();  // the first reading of the version
 }
@@ -610,6 +612,22 @@ void RecordStore::Append(const std::vector<RecordedAnswer>& answers, RunQuizzes*
     for (const auto& [number, id] : made) (*quizzes)[number].id = id;
   } catch (...) {
     sqlite3_reset(insert_);
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+void RecordStore::KeepFold(const RecordFold& fold, std::int64_t older) {
+  if (fold.lastRow <= 0 || !HasFoldColumn()) return;
+  const std::string bytes =
+      EncodeFoldState(fold, FoldStamp{SchemaVersion(), fold.lastRow, LocalCalendarMark()});
+  const FolderLock shared(folder_, LOCK_SH);
+  RefuseIfReplaced(path_, identity_);
+  Execute("BEGIN IMMEDIATE");
+  try {
+    WriteKeptFold(bytes, fold.lastRow, older);
+    Execute("COMMIT");
+  } catch (...) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }

@@ -177,6 +177,26 @@ class RecordStore {
   // Every kana's history: the fold of every answer; throws RecordError.
   HistoryGrid LoadHistory();
 
+  // The fold's state kept in the record (core/fold_state.h), so that a start
+  // reads what changed rather than every row: a column of the answers table,
+  // filled on the last row the state covers. Older releases name the columns
+  // they write and only ever add rows: a state then covers fewer rows than
+  // there are, and those after its row are folded on.
+  //
+  // The newest state kept on the rows in (below - count, below] that is
+  // believed (whole, made for this version, for its row and on this
+  // calendar); `below` moves down past the rows searched. Nothing when there
+  // is none there; throws RecordError.
+  std::optional<RecordFold> FindKeptFold(std::int64_t& below, std::int64_t count);
+  // The newest state kept and believed, searched through every row; an empty
+  // fold when there is none; throws RecordError.
+  RecordFold KeptFold();
+  // The id of the last row, 0 when there is none; throws RecordError.
+  std::int64_t LastRow();
+  // Keeps the state of `fold` on its last row, and clears those kept on the
+  // rows from `older` on, before it; throws RecordError.
+  void KeepFold(const RecordFold& fold, std::int64_t older);
+
   // Whether another connection has written since the last call (or since
   // the opening); throws RecordError.
   bool ChangedElsewhere();
@@ -206,6 +226,10 @@ class RecordStore {
   // brought up from `version`, its inserts, updates and readings.
   void UpgradeAnswers(int version);
   static const char* const kInsertAnswer;
+  // The column of the fold's kept state, added to a record without it.
+  void AddFoldColumn();
+  bool HasFoldColumn();
+  void WriteKeptFold(const std::string& bytes, std::int64_t row, std::int64_t older);
   void UpgradeQuizzes(int version);
   std::int64_t InsertQuiz(const RecordedQuiz& quiz);
   void UpdateQuizEnd(const RecordedQuiz& quiz);

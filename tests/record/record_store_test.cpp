@@ -369,29 +369,31 @@ TEST_F(RecordStoreTest, AnswersGivenWhileABigRecordIsReadAreWrittenAtOnceAndKept
   const SlowReads slowDisk(RecordPath(), std::chrono::milliseconds(3));
   const std::string written = "SELECT count(*) FROM answers WHERE id > " + std::to_string(kRows);
 
+  // The end comes first, while the record is read (no state of its fold kept yet).
   {
     AnswerRecorder recorder(RecordPath());
-    recorder.Record({Answer(3, 0, false, 1'800'000'000)});
+    recorder.Record({Answer(3, 1, false, 1'750'000'000)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(recorder.Reading()) << "the program must end while the record is read";
+  }
+  EXPECT_EQ(Query(RecordPath(), written), "1") << "the answer given before the end was lost";
+
+  // Then a run that goes on until the record is read.
+  {
+    AnswerRecorder recorder(RecordPath());
+    recorder.Record({Answer(3, 0, false, 1'750'000'001)});
     ASSERT_TRUE(recorder.Reading());
     bool seenWhileReading = false;
     while (recorder.Reading() && !seenWhileReading) {
-      seenWhileReading = Query(RecordPath(), written) == "1";
+      seenWhileReading = Query(RecordPath(), written) == "2";
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(seenWhileReading) << "the answer was written only once the record was read";
     ASSERT_TRUE(recorder.Settle(std::chrono::minutes(1)));
     EXPECT_FALSE(recorder.Reading());
-    EXPECT_EQ(recorder.History(), RecordStore(RecordPath()).LoadHistory())
+    EXPECT_TRUE(recorder.History() == RecordStore(RecordPath()).LoadHistory())
         << "the record read, with this run's answer counted once";
   }
-
-  {
-    AnswerRecorder recorder(RecordPath());
-    recorder.Record({Answer(3, 1, false, 1'800'000'001)});
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(recorder.Reading()) << "the program must end while the record is read";
-  }
-  EXPECT_EQ(Query(RecordPath(), written), "2") << "the answer given before the end was lost";
 }
 
 TEST_F(RecordStoreTest, RecorderKeepsARepeatedMarkingOnce) {
