@@ -100,7 +100,9 @@ int main(int argc, char** argv) {
   try {
     const auto built = Clock::now();
     torakuni::RecordStore{path};
-    const std::string failure = torakuni::testing::FillRecord(path, answers);
+    // Every answer in the past, 20 s apart, the last a day ago.
+    const std::string failure =
+        torakuni::testing::FillRecord(path, answers, torakuni::NowUtc() - 20 * answers - 86400);
     if (!failure.empty()) throw std::runtime_error(failure);
     std::printf("record of %lld answers built in %.1f s (%.0f MB)\n",
                 static_cast<long long>(answers),
