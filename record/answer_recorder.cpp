@@ -35,9 +35,9 @@ constexpr int kImmediateRetries = 3;
 // milliseconds), the answers waiting to be written in between: they never
 // wait for more than one part.
 constexpr std::int64_t kRowsAtATime = 20000;
-// The fold's state kept in the file is looked for this many rows at a time,
-// from the last one down (a step of some milliseconds).
-constexpr std::int64_t kRowsSearched = 100000;
+// The fold's state kept in the file is looked for as many rows at a time,
+// from the last one down: a step reads as many pages as a part of the reading.
+constexpr std::int64_t kRowsSearched = kRowsAtATime;
 // The fold's state is kept again once it covers this many rows more than the
 // one kept (a start then folds at most about as many, a millisecond's work).
 constexpr std::int64_t kKeepEvery = 1000;
@@ -539,14 +539,14 @@ void ReadForProgress(Shared& shared, std::unique_lock<std::mutex>& lock) {
   auto readings = std::move(shared.readings);
   shared.readings.clear();
   const AnswerRecorder::ProgressSnapshot snapshot = SnapshotOf(shared);
-  // The fold already made, carried on over what others wrote since.
-  std::optional<RecordFold> base;
-  if (shared.loaded && shared.BaseCarriesOn()) base = shared.base;
+  // The fold already made, carried on over what others wrote since. Only the
+  // writer, whose thread this is, changes it: it is read without the lock.
+  const bool carriedOn = shared.loaded && shared.BaseCarriesOn();
   lock.unlock();
   for (auto& [nowUtc, promise] : readings) {
     try {
-      if (base) {
-        RecordStore::Contents contents = shared.store->ReadFrom(*base);
+      if (carriedOn) {
+        RecordStore::Contents contents = shared.store->ReadFrom(shared.base);
         promise.set_value(ProgressWithWaiting(std::move(contents.quizzes),
                                               std::move(contents.fold), snapshot, nowUtc));
         continue;
