@@ -127,6 +127,7 @@ struct AnswerRecorder::Shared {
   std::uint64_t readingStore = 0;
   std::int64_t searchBelow = 0;  // where the search for a kept state goes on
   std::int64_t keptRow = 0;      // the row of the newest state kept in the file
+  std::vector<std::int64_t> staleStates;  // rows of states kept there but not believed
 
   // The writer's own.
   std::unique_ptr<RecordStore> store;
@@ -281,8 +282,9 @@ void KeepIfDue(Shared& shared) {
       shared.base.lastRow - shared.keptRow < kKeepEvery)
     return;
   try {
-    shared.store->KeepFold(shared.base, shared.keptRow);
+    shared.store->KeepFold(shared.base, shared.keptRow, shared.staleStates);
     shared.keptRow = shared.base.lastRow;
+    shared.staleStates.clear();
   } catch (const RecordError&) {
   }
 }
@@ -316,9 +318,11 @@ void ReadSome(Shared& shared) {
     shared.readingStore = shared.storeNumber;
     shared.searchBelow = shared.store->LastRow();
     shared.keptRow = 0;
+    shared.staleStates.clear();
   }
   if (shared.searchBelow > 0) {
-    if (auto kept = shared.store->FindKeptFold(shared.searchBelow, kRowsSearched)) {
+    if (auto kept =
+            shared.store->FindKeptFold(shared.searchBelow, kRowsSearched, &shared.staleStates)) {
       shared.reading = std::move(*kept);
       shared.keptRow = shared.reading.lastRow;
     }

@@ -190,7 +190,8 @@ std::int64_t RecordStore::LastRow() {
   return sqlite3_column_int64(last.handle, 0);
 }
 
-std::optional<RecordFold> RecordStore::FindKeptFold(std::int64_t& below, std::int64_t count) {
+std::optional<RecordFold> RecordStore::FindKeptFold(std::int64_t& below, std::int64_t count,
+                                                    std::vector<std::int64_t>* passedOver) {
   const std::int64_t top = below;
   below = top > count ? top - count : 0;
   if (top <= 0 || !HasFoldColumn()) {
@@ -216,6 +217,7 @@ std::optional<RecordFold> RecordStore::FindKeptFold(std::int64_t& below, std::in
       below = 0;
       return fold;
     }
+    if (passedOver != nullptr) passedOver->push_back(expected.row);
   }
   if (step != SQLITE_DONE) Fail(step, "kept fold");
   return std::nullopt;
@@ -228,17 +230,26 @@ RecordFold RecordStore::KeptFold() {
   return {};
 }
 
-void RecordStore::WriteKeptFold(const std::string& bytes, std::int64_t row, std::int64_t older) {
+void RecordStore::WriteKeptFold(const std::string& bytes, std::int64_t row, std::int64_t older,
+                                const std::vector<std::int64_t>& stale) {
+  // The rows since the state kept before (some markings' worth), and those
+  // of states found not believed: never a search through every row.
   Statement clear{Prepare(
       "UPDATE answers SET fold_state = NULL WHERE id >= ?1 AND id < ?2 AND fold_state IS NOT NULL")};
-  sqlite3_bind_int64(clear.handle, 1, older);
-  sqlite3_bind_int64(clear.handle, 2, row);
-  int step = sqlite3_step(clear.handle);
-  if (step != SQLITE_DONE) Fail(step, "clearing the kept fold");
+  const auto Clear = [&](std::int64_t from, std::int64_t to) {
+    sqlite3_reset(clear.handle);
+    sqlite3_bind_int64(clear.handle, 1, from);
+    sqlite3_bind_int64(clear.handle, 2, to);
+    const int cleared = sqlite3_step(clear.handle);
+    if (cleared != SQLITE_DONE) Fail(cleared, "clearing the kept fold");
+  };
+  if (older > 0) Clear(older, row);
+  for (const std::int64_t id : stale)
+    if (id != row) Clear(id, id + 1);
   Statement keep{Prepare("UPDATE answers SET fold_state = ?2 WHERE id = ?1")};
   sqlite3_bind_int64(keep.handle, 1, row);
   sqlite3_bind_blob(keep.handle, 2, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
-  step = sqlite3_step(keep.handle);
+  const int step = sqlite3_step(keep.handle);
   if (step != SQLITE_DONE) Fail(step, "keeping the fold");
 }
 

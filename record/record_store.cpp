@@ -617,7 +617,8 @@ void RecordStore::Append(const std::vector<RecordedAnswer>& answers, RunQuizzes*
   }
 }
 
-void RecordStore::KeepFold(const RecordFold& fold, std::int64_t older) {
+void RecordStore::KeepFold(const RecordFold& fold, std::int64_t older,
+                           const std::vector<std::int64_t>& stale) {
   if (fold.lastRow <= 0 || !HasFoldColumn()) return;
   const std::string bytes =
       EncodeFoldState(fold, FoldStamp{SchemaVersion(), fold.lastRow, LocalCalendarMark()});
@@ -625,7 +626,7 @@ void RecordStore::KeepFold(const RecordFold& fold, std::int64_t older) {
   RefuseIfReplaced(path_, identity_);
   Execute("BEGIN IMMEDIATE");
   try {
-    WriteKeptFold(bytes, fold.lastRow, older);
+    WriteKeptFold(bytes, fold.lastRow, older, stale);
     Execute("COMMIT");
   } catch (...) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);

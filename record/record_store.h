@@ -185,17 +185,21 @@ class RecordStore {
   //
   // The newest state kept on the rows in (below - count, below] that is
   // believed (whole, made for this version, for its row and on this
-  // calendar); `below` moves down past the rows searched. Nothing when there
+  // calendar); `below` moves down past the rows searched, and the rows of
+  // the states passed over go to `passedOver` when given. Nothing when there
   // is none there; throws RecordError.
-  std::optional<RecordFold> FindKeptFold(std::int64_t& below, std::int64_t count);
+  std::optional<RecordFold> FindKeptFold(std::int64_t& below, std::int64_t count,
+                                         std::vector<std::int64_t>* passedOver = nullptr);
   // The newest state kept and believed, searched through every row; an empty
   // fold when there is none; throws RecordError.
   RecordFold KeptFold();
   // The id of the last row, 0 when there is none; throws RecordError.
   std::int64_t LastRow();
-  // Keeps the state of `fold` on its last row, and clears those kept on the
-  // rows from `older` on, before it; throws RecordError.
-  void KeepFold(const RecordFold& fold, std::int64_t older);
+  // Keeps the state of `fold` on its last row, and clears those kept before
+  // it on the rows from `older` on (none when `older` is 0: a search through
+  // every row) and on the rows `stale`; throws RecordError.
+  void KeepFold(const RecordFold& fold, std::int64_t older,
+                const std::vector<std::int64_t>& stale = {});
 
   // Whether another connection has written since the last call (or since
   // the opening); throws RecordError.
@@ -229,7 +233,8 @@ class RecordStore {
   // The column of the fold's kept state, added to a record without it.
   void AddFoldColumn();
   bool HasFoldColumn();
-  void WriteKeptFold(const std::string& bytes, std::int64_t row, std::int64_t older);
+  void WriteKeptFold(const std::string& bytes, std::int64_t row, std::int64_t older,
+                     const std::vector<std::int64_t>& stale);
   void UpgradeQuizzes(int version);
   std::int64_t InsertQuiz(const RecordedQuiz& quiz);
   void UpdateQuizEnd(const RecordedQuiz& quiz);

@@ -26,7 +26,7 @@ namespace {
 using namespace torakuni::testing;
 
 constexpr std::int64_t kRows = 5000;
-constexpr std::int64_t kKeptRow = kRows + 5;  // with the answers of the run that kept it
+constexpr std::int64_t kKeptRow = kRows;
 
 class KeptFoldTest : public TempFolderTest {
  protected:
@@ -43,12 +43,11 @@ class KeptFoldTest : public TempFolderTest {
   }
 
   // A record of kRows answers read once by a run, which keeps the state of
-  // its fold on the last row, and five answers that run gave.
+  // its fold on the last row.
   void MakeRecord() {
     RecordStore{RecordPath()};
     ASSERT_EQ(FillRecord(RecordPath(), kRows), "");
     AnswerRecorder recorder(RecordPath());
-    recorder.Record(RandomAnswers(5, 7, 1'760'000'000));
     ASSERT_TRUE(recorder.Settle());
     ASSERT_EQ(Query(RecordPath(), "SELECT id FROM answers WHERE fold_state IS NOT NULL"),
               std::to_string(kKeptRow));
@@ -114,6 +113,8 @@ TEST_F(KeptFoldTest, AStateNotBelievedIsMadeAgainFromTheRows) {
     const HistoryGrid rows = RecordStore(RecordPath()).LoadHistory();
     ASSERT_FALSE(rows == kept);
     EXPECT_TRUE(Started(RecordPath()) == rows) << "a state that is not right was believed";
+    EXPECT_EQ(Query(RecordPath(), "SELECT count(*) FROM answers WHERE fold_state IS NOT NULL"), "1")
+        << "the state made again replaces those not believed";
     if (c.zone != nullptr) {
       if (zone) setenv("TZ", zone->c_str(), 1);
       else unsetenv("TZ");

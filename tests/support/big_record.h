@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -44,8 +45,11 @@ inline std::string FillRecord(const std::string& path, std::int64_t rows,
 class SlowReads {
  public:
   SlowReads(std::string path, std::chrono::microseconds delay)
-      : path_(std::move(path)), delay_(delay), base_(sqlite3_vfs_find(nullptr)), layer_(*base_) {
+      : path_(std::move(path)) {
+    base_ = sqlite3_vfs_find(nullptr);
+    layer_ = *base_;
     current_ = this;
+    delay_ = delay;
     layer_.zName = "torakuni-slow-reads";
     layer_.xOpen = &Open;
     sqlite3_vfs_register(&layer_, 1);
@@ -54,6 +58,9 @@ class SlowReads {
     sqlite3_vfs_unregister(&layer_);
     sqlite3_vfs_register(base_, 1);
     current_ = nullptr;
+    // A connection still open on the slow layer (a writer thread left to end
+    // on its own) reads on at full speed.
+    delay_ = std::chrono::microseconds(0);
   }
   SlowReads(const SlowReads&) = delete;
   SlowReads& operator=(const SlowReads&) = delete;
@@ -61,29 +68,31 @@ class SlowReads {
  private:
   static int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* out) {
     SlowReads& self = *current_;
-    const int code = self.base_->xOpen(self.base_, name, file, flags, out);
+    const int code = base_->xOpen(base_, name, file, flags, out);
     if (code == SQLITE_OK && file->pMethods != nullptr && (flags & SQLITE_OPEN_MAIN_DB) != 0 &&
         name != nullptr && self.path_ == name && std::this_thread::get_id() != self.test_) {
-      self.methods_ = *file->pMethods;
-      self.baseMethods_ = file->pMethods;
-      self.methods_.xRead = &Read;
-      file->pMethods = &self.methods_;
+      methods_ = *file->pMethods;
+      baseMethods_ = file->pMethods;
+      methods_.xRead = &Read;
+      file->pMethods = &methods_;
     }
     return code;
   }
   static int Read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
-    std::this_thread::sleep_for(current_->delay_);
-    return current_->baseMethods_->xRead(file, buffer, amount, offset);
+    std::this_thread::sleep_for(delay_.load());
+    return baseMethods_->xRead(file, buffer, amount, offset);
   }
 
   static inline SlowReads* current_ = nullptr;
+  // Static: they outlive the object, for the connections that do (one slow
+  // disk at a time).
+  static inline std::atomic<std::chrono::microseconds> delay_{};
+  static inline sqlite3_io_methods methods_{};
+  static inline const sqlite3_io_methods* baseMethods_ = nullptr;
+  static inline sqlite3_vfs* base_ = nullptr;
+  static inline sqlite3_vfs layer_{};
   std::string path_;
-  std::chrono::microseconds delay_;
   std::thread::id test_ = std::this_thread::get_id();
-  sqlite3_vfs* base_;
-  sqlite3_vfs layer_;
-  sqlite3_io_methods methods_{};
-  const sqlite3_io_methods* baseMethods_ = nullptr;
 };
 
 }  // namespace torakuni::testing
