@@ -67,14 +67,27 @@ std::vector<GridCell> LookAlikeDrillFor(const AlphabetHistories& histories, std:
   });
 }
 
+std::int32_t WeakerAlphabet(std::int32_t alphabet,
+                            const std::function<std::optional<double>(std::int32_t)>& accuracyOf) {
+  const std::vector<std::int32_t> asked = AlphabetsAsked(alphabet);
+  std::int32_t weaker = asked.front();
+  std::optional<double> lowest;
+  for (const std::int32_t code : asked) {
+    const std::optional<double> accuracy = accuracyOf(code);
+    if (accuracy && (!lowest || *accuracy < *lowest)) {
+      lowest = accuracy;
+      weaker = code;
+    }
+  }
+  return weaker;
+}
+
 std::optional<double> RecentAccuracyFor(const AlphabetHistories& histories, std::int32_t alphabet,
                                         GridCell cell) {
-  std::optional<double> lowest;
-  for (const std::int32_t code : AlphabetsAsked(alphabet)) {
-    const auto accuracy = RecentAccuracy(HistoryOf(histories, code, cell));
-    if (accuracy && (!lowest || *accuracy < *lowest)) lowest = accuracy;
-  }
-  return lowest;
+  const auto accuracyOf = [&](std::int32_t code) {
+    return RecentAccuracy(HistoryOf(histories, code, cell));
+  };
+  return accuracyOf(WeakerAlphabet(alphabet, accuracyOf));
 }
 
 bool AnythingAnswered(const AlphabetHistories& histories) {

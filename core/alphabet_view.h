@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -41,7 +42,12 @@ std::optional<LocalDayNumber> NextDueDayFor(const AlphabetHistories& histories,
 std::vector<GridCell> WeakCellsFor(const AlphabetHistories& histories, std::int32_t alphabet);
 // The look-alike drill for a quiz in `alphabet`, weighed by each kana's own slips and answers.
 std::vector<GridCell> LookAlikeDrillFor(const AlphabetHistories& histories, std::int32_t alphabet);
-// The tint's accuracy: the lowest of the alphabets asked that were answered.
+// Of the alphabets a quiz in `alphabet` asks, the one a cell shows: the one
+// whose kana has the lowest accuracy among those answered (`accuracyOf`),
+// else the first asked.
+std::int32_t WeakerAlphabet(std::int32_t alphabet,
+                            const std::function<std::optional<double>(std::int32_t)>& accuracyOf);
+// The tint's accuracy: that of the weaker alphabet.
 std::optional<double> RecentAccuracyFor(const AlphabetHistories& histories, std::int32_t alphabet,
                                         GridCell cell);
 // Any answer recorded, in any alphabet.

@@ -24,6 +24,8 @@ QString FrenchCount(std::int64_t n, const QString& one, const QString& many) {
   return FrenchNumber(n) + QLatin1Char(' ') + (n <= 1 ? one : many);
 }
 
+QString ReadingTheRecord() { return QStringLiteral("Lecture de l'historique…"); }
+
 QString ExamModeName(std::int32_t mode) {
   return mode == kTimedExamMode ? QStringLiteral("examen chronométré") : QStringLiteral("examen");
 }

@@ -19,6 +19,9 @@ QString FrenchCount(std::int64_t n, const QString& one, const QString& many);
 // "5 %" (a whole percentage).
 QString FrenchWholePercent(std::int64_t percent);
 
+// "Lecture de l'historique…": what the windows say while the record's past is read.
+QString ReadingTheRecord();
+
 // "examen", "examen chronométré".
 QString ExamModeName(std::int32_t mode);
 // "roumajis → kanas", "kanas → roumajis".

@@ -85,13 +85,9 @@ const KanaProgress& KanaChart::KanaAt(int index, std::int32_t alphabet) const {
 }
 
 const KanaProgress& KanaChart::Shown(int index) const {
-  const KanaProgress* shown = nullptr;
-  for (const std::int32_t alphabet : AlphabetsAsked(alphabet_)) {
-    const KanaProgress& k = KanaAt(index, alphabet);
-    if (shown == nullptr || (k.accuracy && (!shown->accuracy || *k.accuracy < *shown->accuracy)))
-      shown = &k;
-  }
-  return *shown;
+  return KanaAt(index, WeakerAlphabet(alphabet_, [&](std::int32_t alphabet) {
+                  return KanaAt(index, alphabet).accuracy;
+                }));
 }
 
 QString KanaChart::Caption(int index) const {  // for the tooltip

@@ -14,6 +14,7 @@
 
 #include "forms/calendar_chart.h"
 #include "forms/exam_chart.h"
+#include "forms/french_text.h"
 #include "forms/kana_chart.h"
 #include "forms/totals_part.h"
 #include "record/answer_recorder.h"
@@ -96,7 +97,7 @@ TotalsPart* ProgressWindow::Totals() const { return PartOf<TotalsPart>(parts_); 
 void ProgressWindow::BuildParts() {
   auto* outer = new QVBoxLayout(this);
   stack_ = new QStackedWidget(this);
-  message_ = new QLabel(QStringLiteral("Lecture de l'historique…"), this);
+  message_ = new QLabel(ReadingTheRecord(), this);
   message_->setObjectName(QStringLiteral("ProgressMessage"));
   message_->setAlignment(Qt::AlignCenter);
   message_->setWordWrap(true);

@@ -42,8 +42,7 @@ QColor RecordTint(double accuracy, const QPalette& palette) {
 
 QString RecordToolTip(const KanaHistory& history, bool reading) {
   if (!history.Answered())
-    return reading ? QStringLiteral("Lecture de l'historique…")
-                   : QStringLiteral("Aucune réponse enregistrée");
+    return reading ? ReadingTheRecord() : QStringLiteral("Aucune réponse enregistrée");
   QString text = FrenchCount(history.answers, QStringLiteral("réponse"), QStringLiteral("réponses"));
   text += history.wrong == 0
               ? QStringLiteral(", aucune fausse")
@@ -57,7 +56,7 @@ QString RecordToolTip(const KanaHistory& history, bool reading) {
           FrenchCount(right, QStringLiteral("juste"), QStringLiteral("justes")) +
           QStringLiteral(" sur ") + FrenchNumber(static_cast<std::int64_t>(history.recent.size()));
   // Only this run's answers are known yet.
-  if (reading) text += QStringLiteral("\nLecture de l'historique…");
+  if (reading) text += u'\n' + ReadingTheRecord();
   return text;
 }
 

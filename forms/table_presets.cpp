@@ -5,6 +5,7 @@
 
 #include "core/look_alikes.h"
 #include "core/memory_model.h"
+#include "forms/french_text.h"
 
 namespace torakuni {
 
@@ -55,7 +56,7 @@ const auto kSelectionPresets = std::to_array<SelectionPreset>({
 std::span<const SelectionPreset> SelectionPresets() { return kSelectionPresets; }
 
 QString WaitForTheRecord() {
-  return QStringLiteral("Lecture de l'historique… Réessayez dans un instant") + kUnchanged;
+  return ReadingTheRecord() + QStringLiteral(" Réessayez dans un instant") + kUnchanged;
 }
 
 QString NothingToTick(const SelectionPreset& preset, const AlphabetHistories& histories,
