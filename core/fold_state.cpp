@@ -4,6 +4,7 @@
 #include <ctime>
 #include <limits>
 
+#include "core/file_system.h"
 #include "core/progress.h"  // DaysFromCivil
 #include "core/quiz_settings.h"
 
@@ -201,10 +202,9 @@ std::uint64_t LocalCalendarMark() {
   for (int year = 1970; year <= 2060; year += 2) {
     for (const int month : {1, 7}) {
       const std::int64_t utc = DaysFromCivil(year, month, 15) * 86400 + 12 * 3600;
-      const auto seconds = static_cast<std::time_t>(utc);
       std::tm parts{};
       std::int64_t offset = 0;
-      if (localtime_r(&seconds, &parts) != nullptr) {
+      if (files::LocalTime(utc, parts)) {
         const std::int64_t local = DaysFromCivil(parts.tm_year + 1900, parts.tm_mon + 1,
                                                  parts.tm_mday) * 86400 +
                                    parts.tm_hour * 3600 + parts.tm_min * 60 + parts.tm_sec;

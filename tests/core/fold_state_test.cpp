@@ -161,6 +161,9 @@ TEST(FoldStateTest, AnyResealedStateIsRefusedOrAStateTheFoldCanCarryOn) {
 }
 
 TEST(FoldStateTest, TheCalendarMarkFollowsTheTimeZone) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the zone is set through TZ, which Windows does not read";
+#else
   const char* old = std::getenv("TZ");
   const std::string kept = old != nullptr ? old : "";
   const auto markIn = [](const char* zone) {
@@ -178,6 +181,7 @@ TEST(FoldStateTest, TheCalendarMarkFollowsTheTimeZone) {
   if (old != nullptr) setenv("TZ", kept.c_str(), 1);
   else unsetenv("TZ");
   tzset();
+#endif
 }
 
 }  // namespace

@@ -133,10 +133,11 @@ TEST_F(KeptFoldTest, AnOlderReleaseStillKnowsTheFileAndItsRowsAreFoldedOn) {
                                 "'answers_totals', 'quizzes', 'answer_slots', 'answers_slots'))"),
             "<null>");
   EXPECT_EQ(Query(RecordPath(), "PRAGMA user_version"), "2");
-  // What an older release writes.
+  // What an older release writes, after the rows and before today (an answer
+  // stamped in the future counts as given at the moment it is read).
   Sql(RecordPath(),
       "INSERT INTO answers (answered_at, kana_row, kana_col, alphabet, direction, mode, given, "
-      "correct, quiz_id) VALUES (1800000000, 3, 3, 75, 11, 31, 'x', 0, NULL)");
+      "correct, quiz_id) VALUES (1750000000, 3, 3, 75, 11, 31, 'x', 0, NULL)");
   EXPECT_TRUE(Started(RecordPath()) == RecordStore(RecordPath()).LoadHistory());
   EXPECT_EQ(RecordStore(RecordPath()).KeptFold().lastRow, kKeptRow)
       << "one row more than the state kept: not kept again";
