@@ -166,6 +166,25 @@ int main(int argc, char** argv) {
         const std::int64_t start = kNow - (kDays - 1 - day) * 86400 - 3600 * (2 + q);
         PlayQuiz(recorder, grid, random, engine, settings, day, start);
       }
+      // From the second week on, the first ten hiragana drawn every third day.
+      if (day >= 10 && day % 3 == 1) {
+        std::uniform_real_distribution<double> chance(0, 1);
+        std::int64_t time = kNow - (kDays - 1 - day) * 86400 - 600;
+        for (int r = 0; r < 2; ++r) {
+          for (int c = 0; c < 5; ++c) {
+            RecordedAnswer drawn;
+            drawn.timeUtc = time += 20;
+            drawn.row = static_cast<std::uint8_t>(r);
+            drawn.col = static_cast<std::uint8_t>(c);
+            drawn.alphabet = kHiragana;
+            drawn.sens = kWritten;
+            drawn.mode = kFreeMode;
+            drawn.right = chance(engine) < Skill(r, c, day) * 0.8;
+            drawn.given = drawn.right ? KanaUtf8(r, c, false) : "?";
+            recorder.Record({drawn});
+          }
+        }
+      }
     }
     if (twice) {
       Picture(&recorder, QApplication::style()->standardPalette(), kBothAlphabets,

@@ -24,9 +24,11 @@ struct RecordedAnswer {
   std::uint8_t row = 0;      // the kana's cell, from 0
   std::uint8_t col = 0;
   std::int32_t alphabet = 0;  // the alphabet it was asked in: 72 or 75
-  std::int32_t sens = 0;      // 10 roumaji to kana, 11 kana to roumaji
+  std::int32_t sens = 0;      // 10 roumaji to kana, 11 kana to roumaji, 12 drawn
   std::int32_t mode = 0;      // 30 free, 31 exam, 32 timed exam
-  std::string given;          // the roumaji given; empty when nothing was
+  // The roumaji given, empty when nothing was; for a drawing, the kana read
+  // in it ("?" for a part read as no kana).
+  std::string given;
   bool right = false;
   // The quiz it belongs to, 0 for none: in the program its number in the run
   // (AnswerRecorder), in the record the id of its row in the quizzes table.
@@ -75,6 +77,8 @@ struct KanaHistory {
   std::vector<DayAnswer> days;   // one per day answered, oldest first
   std::int64_t slips = 0;        // wrong answers naming a look-alike
   std::optional<LookAlikeSlip> lastSlip;
+  std::int64_t written = 0;       // of all answers, the drawings (kWritten)
+  std::int64_t writtenWrong = 0;  // of which wrong
 
   bool Answered() const { return answers > 0; }
   friend bool operator==(const KanaHistory&, const KanaHistory&) = default;

@@ -14,7 +14,7 @@ namespace {
 
 constexpr char kMagic[] = {'T', 'K', 'F', 'S'};
 // Raised whenever the layout or the meaning of the fold changes.
-constexpr std::uint64_t kFormat = 1;
+constexpr std::uint64_t kFormat = 2;  // 2: the drawings counted apart
 constexpr std::size_t kSumBytes = 8;
 
 }  // namespace
@@ -123,6 +123,8 @@ void WriteHistory(Writer& w, const KanaHistory& h) {
     w.U(static_cast<std::uint64_t>(h.lastSlip->takenFor.col));
     w.U(static_cast<std::uint64_t>(h.lastSlip->alphabet));
   }
+  w.U(static_cast<std::uint64_t>(h.written));
+  w.U(static_cast<std::uint64_t>(h.writtenWrong));
 }
 
 bool ReadBit(Reader& r, bool& bit) {
@@ -171,7 +173,8 @@ bool ReadHistory(Reader& r, KanaHistory& h) {
     h.lastSlip = LookAlikeSlip{GridCell{static_cast<int>(row), static_cast<int>(col)},
                                static_cast<std::int32_t>(alphabet)};
   }
-  return true;
+  return r.NonNegative(h.written) && h.written <= h.answers && r.NonNegative(h.writtenWrong) &&
+         h.writtenWrong <= h.written && h.writtenWrong <= h.wrong;
 }
 
 void WriteGrid(Writer& w, const HistoryGrid& grid) {

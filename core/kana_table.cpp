@@ -111,6 +111,14 @@ std::optional<GridCell> CellOfRoumaji(std::string_view roumaji) {
   return std::nullopt;
 }
 
+std::optional<GridCell> CellOfKana(std::string_view kana, bool katakana) {
+  if (kana.empty()) return std::nullopt;
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c)
+      if (KanaUtf8(r, c, katakana) == kana) return GridCell{r, c};
+  return std::nullopt;
+}
+
 std::int32_t CountSelected(const KanaGrid& grid) {
   std::int32_t count = 0;
   for (const auto& row : grid)

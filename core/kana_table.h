@@ -63,6 +63,10 @@ std::string KanaUtf8(int row, int col, bool katakana);
 // The cell whose roumaji is exactly `roumaji`; nothing when no cell has it.
 std::optional<GridCell> CellOfRoumaji(std::string_view roumaji);
 
+// The cell whose kana, in hiragana unless `katakana`, is exactly the UTF-8
+// text `kana`; nothing when no cell has it.
+std::optional<GridCell> CellOfKana(std::string_view kana, bool katakana);
+
 // Number of cells (all 128) whose selected flag is set.
 std::int32_t CountSelected(const KanaGrid& grid);
 // Number of selected cells that hold a kana.

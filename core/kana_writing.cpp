@@ -486,6 +486,20 @@ WritingMark MarkBox(std::string_view expected, const std::vector<WritingCandidat
   return mark;
 }
 
+RecordedAnswer WrittenAnswer(GridCell cell, bool katakana, const WritingAnswer& answer,
+                             std::int64_t timeUtc) {
+  RecordedAnswer written;
+  written.timeUtc = timeUtc;
+  written.row = static_cast<std::uint8_t>(cell.row);
+  written.col = static_cast<std::uint8_t>(cell.col);
+  written.alphabet = katakana ? kKatakana : kHiragana;
+  written.sens = kWritten;
+  written.mode = kFreeMode;
+  written.given = answer.Recognised();
+  written.right = answer.right;
+  return written;
+}
+
 std::string WritingAnswer::Recognised() const {
   std::string text;
   for (const WritingMark& box : boxes) text += box.recognised.empty() ? "?" : box.recognised;

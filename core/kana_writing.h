@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/answer_history.h"
 #include "core/kana_table.h"
 
 namespace torakuni {
@@ -149,6 +150,12 @@ struct WritingAnswer {
 WritingAnswer MarkWriting(const std::vector<std::string>& expected,
                           const std::vector<std::vector<WritingCandidate>>& candidates,
                           const std::vector<InkDrawing>& drawings);
+
+// A marked drawing as the learning record keeps it: an answer about the
+// kana of `cell` in its alphabet, drawn (kWritten) in free practice, given
+// as the kana read, at `timeUtc`.
+RecordedAnswer WrittenAnswer(GridCell cell, bool katakana, const WritingAnswer& answer,
+                             std::int64_t timeUtc);
 
 // The French text for a stroke check that is not right; empty when it is.
 std::string StrokeNote(const StrokeCheck& check);

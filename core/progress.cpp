@@ -70,6 +70,11 @@ void FillKana(Progress& progress, const ProgressRecord& record) {
         kana.accuracy = RecentAccuracy(history);
         kana.accuracyBefore = AccuracyOf(record.kanaBefore[a][r][c]);
         kana.change = ChangeOf(kana.accuracy, kana.accuracyBefore);
+        kana.written = history.written;
+        kana.writtenWrong = history.writtenWrong;
+        // A drawing is always of one alphabet: each counts once.
+        progress.totals.written += history.written;
+        progress.totals.writtenRight += history.written - history.writtenWrong;
       }
     }
   }

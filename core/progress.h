@@ -119,6 +119,8 @@ struct KanaProgress {
   std::optional<double> accuracy;        // over its latest answers now
   std::optional<double> accuracyBefore;  // the same, kChangeSpanSeconds ago
   KanaChange change = KanaChange::kNone;
+  std::int64_t written = 0;       // of its answers, the drawings
+  std::int64_t writtenWrong = 0;  // of which wrong
 };
 
 // Each kana of one alphabet, laid out as the selection grid.
@@ -135,6 +137,8 @@ struct CalendarDay {
 struct ProgressTotals {
   std::int64_t answers = 0;
   std::int64_t right = 0;
+  std::int64_t written = 0;  // of the answers, the kana drawn
+  std::int64_t writtenRight = 0;
   std::int64_t quizSeconds = 0;  // from each quiz's start to its latest answer
   std::int64_t examsFinished = 0;
   std::int64_t quizzes = 0;

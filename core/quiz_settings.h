@@ -14,6 +14,9 @@ inline constexpr std::int32_t kBothAlphabets = 77;
 // Directions.
 inline constexpr std::int32_t kRoumajiToKana = 10;
 inline constexpr std::int32_t kKanaToRoumaji = 11;
+// Not a quiz's direction: an answer of the learning record that is a kana
+// drawn in the writing window, from its roumaji.
+inline constexpr std::int32_t kWritten = 12;
 // Fonts.
 inline constexpr std::int32_t kGothic = 20;
 inline constexpr std::int32_t kMincho = 21;

@@ -45,8 +45,15 @@ void AddToHistory(KanaHistory& history, const RecordedAnswer& answer, LocalDayNu
       [](const DayAnswer& known, LocalDayNumber wanted) { return known.day < wanted; });
   if (place == history.days.end() || place->day != day)
     history.days.insert(place, DayAnswer{day, answer.right});
+  const bool drawn = answer.sens == kWritten;
+  if (drawn) {
+    ++history.written;
+    if (!answer.right) ++history.writtenWrong;
+  }
   if (answer.right) return;
-  const auto given = CellOfRoumaji(answer.given);
+  // A look-alike typed by its roumaji, or drawn.
+  const auto given = drawn ? CellOfKana(answer.given, answer.alphabet == kKatakana)
+                           : CellOfRoumaji(answer.given);
   const GridCell asked{answer.row, answer.col};
   if (given && AreLookAlikes(answer.alphabet, asked, *given)) {
     ++history.slips;

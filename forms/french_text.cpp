@@ -24,6 +24,21 @@ QString FrenchCount(std::int64_t n, const QString& one, const QString& many) {
   return FrenchNumber(n) + QLatin1Char(' ') + (n <= 1 ? one : many);
 }
 
+QString AnswersAndWrong(std::int64_t answers, std::int64_t wrong) {
+  return FrenchCount(answers, QStringLiteral("réponse"), QStringLiteral("réponses")) +
+         (wrong == 0 ? QStringLiteral(", aucune fausse")
+                     : QStringLiteral(", dont ") +
+                           FrenchCount(wrong, QStringLiteral("fausse"), QStringLiteral("fausses")));
+}
+
+QString WrittenLine(std::int64_t written, std::int64_t wrong) {
+  if (written <= 0) return {};
+  return QStringLiteral("Écrites : ") + FrenchNumber(written) +
+         (wrong == 0 ? QStringLiteral(", aucune fausse")
+                     : QStringLiteral(", dont ") +
+                           FrenchCount(wrong, QStringLiteral("fausse"), QStringLiteral("fausses")));
+}
+
 QString ReadingTheRecord() { return QStringLiteral("Lecture de l'historique…"); }
 
 QString ExamModeName(std::int32_t mode) {
@@ -31,6 +46,7 @@ QString ExamModeName(std::int32_t mode) {
 }
 
 QString DirectionName(std::int32_t sens) {
+  if (sens == kWritten) return QStringLiteral("écrit");
   return sens == kRoumajiToKana ? QStringLiteral("roumajis → kanas")
                                 : QStringLiteral("kanas → roumajis");
 }

@@ -19,12 +19,18 @@ QString FrenchCount(std::int64_t n, const QString& one, const QString& many);
 // "5 %" (a whole percentage).
 QString FrenchWholePercent(std::int64_t percent);
 
+// "12 réponses, dont 3 fausses", "1 réponse, aucune fausse".
+QString AnswersAndWrong(std::int64_t answers, std::int64_t wrong);
+// Of a kana's answers, those drawn in the writing window: "Écrites : 4, dont
+// 1 fausse"; empty when there are none.
+QString WrittenLine(std::int64_t written, std::int64_t wrong);
+
 // "Lecture de l'historique…": what the windows say while the record's past is read.
 QString ReadingTheRecord();
 
 // "examen", "examen chronométré".
 QString ExamModeName(std::int32_t mode);
-// "roumajis → kanas", "kanas → roumajis".
+// "roumajis → kanas", "kanas → roumajis", "écrit" (a kana drawn).
 QString DirectionName(std::int32_t sens);
 // "hiragana", "katakana", "hiragana et katakana".
 QString AlphabetName(std::int32_t alphabet);

@@ -48,10 +48,9 @@ QString ChangeLine(const KanaProgress& k) {
 // One kana's figures in words.
 QString FiguresOf(const KanaProgress& k) {
   if (k.answers == 0) return QStringLiteral("aucune réponse enregistrée");
-  QString text = FrenchCount(k.answers, QStringLiteral("réponse"), QStringLiteral("réponses"));
-  text += k.wrong == 0 ? QStringLiteral(", aucune fausse")
-                       : QStringLiteral(", dont ") +
-                             FrenchCount(k.wrong, QStringLiteral("fausse"), QStringLiteral("fausses"));
+  QString text = AnswersAndWrong(k.answers, k.wrong);
+  const QString written = WrittenLine(k.written, k.writtenWrong);
+  if (!written.isEmpty()) text += u'\n' + written;
   if (k.accuracy) {
     text += QStringLiteral("\nDernières réponses : ") + FrenchPercent(*k.accuracy) +
             QStringLiteral(" justes");

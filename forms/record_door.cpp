@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <future>
 
 #include "core/grade.h"
 #include "core/record_fold.h"
@@ -25,14 +26,21 @@ constexpr int kNoticeRetryMs = 500;
 RecordDoor::RecordDoor() : RecordDoor(std::vector<RecordedAnswer>{}, &torakuni::NowUtc) {}
 
 RecordDoor::RecordDoor(const std::vector<RecordedAnswer>& answers, Clock clock)
-    : RecordDoor(Fold(RecordFold{}, answers).byAlphabet, std::move(clock)) {}
+    : clock_(std::move(clock)), fold_(std::make_shared<RecordFold>(Fold(RecordFold{}, answers))) {
+  histories_ = [fold = fold_] { return fold->byAlphabet; };
+  record_answers_ = [fold = fold_](const std::vector<RecordedAnswer>& more) {
+    *fold = Fold(std::move(*fold), more);
+  };
+}
 
 RecordDoor::RecordDoor(AlphabetHistories histories, Clock clock)
-    : histories_([histories = std::move(histories)] { return histories; }),
-      clock_(std::move(clock)) {}
+    : RecordDoor(std::vector<RecordedAnswer>{}, std::move(clock)) {
+  fold_->byAlphabet = std::move(histories);
+}
 
 RecordDoor::RecordDoor(AnswerRecorder& record, std::function<void()> tellNotice)
     : histories_([&record] { return record.HistoryByAlphabet(); }),
+      record_answers_([&record](const std::vector<RecordedAnswer>& answers) { record.Record(answers); }),
       clock_(&torakuni::NowUtc),
       record_(&record),
       tellNotice_(std::move(tellNotice)) {}
@@ -40,6 +48,10 @@ RecordDoor::RecordDoor(AnswerRecorder& record, std::function<void()> tellNotice)
 AlphabetHistories RecordDoor::Histories() const { return histories_(); }
 
 std::int64_t RecordDoor::NowUtc() const { return clock_(); }
+
+void RecordDoor::Record(const std::vector<RecordedAnswer>& answers) const {
+  if (record_answers_ && !answers.empty()) record_answers_(answers);
+}
 
 LocalDayNumber RecordDoor::Today() const { return LocalDay(clock_()); }
 
@@ -50,7 +62,9 @@ void RecordDoor::OpenProgress(QWidget* parent, std::int32_t alphabet) const {
   }
   ProgressWindow window(alphabet, parent);
   const std::int64_t now = NowUtc();
-  window.Load(ReadProgressLater({}, now), now);
+  window.Load(std::async(std::launch::deferred,
+                         [record = ProgressOf(*fold_, {}, now)] { return record; }),
+              now);
   window.exec();
 }
 

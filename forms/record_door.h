@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The windows' door to the learning record. `RecordDoor` is what a window may
-// know of it: the kana's histories, today, a way to open the progress window
-// and to have a fault's notice told. Whoever opens a window hands it one; the
+// know of it: the kana's histories, today, a way to open the progress window,
+// to hand it answers given outside a quiz (drawings) and to have a fault's
+// notice told. Whoever opens a window hands it one; the
 // windows that take it never see the record's file or its writer.
 //
 // `RecordKeeper` is the main window's hand on the record: it opens it beside
@@ -30,6 +31,7 @@ class QWidget;
 namespace torakuni {
 
 class AnswerRecorder;
+struct RecordFold;
 
 class RecordDoor {
  public:
@@ -38,9 +40,11 @@ class RecordDoor {
 
   // No record: nothing answered, the system's clock.
   RecordDoor();
-  // The record of `answers`, in the order given, read on the day `clock` says.
+  // The record of `answers`, in the order given, read on the day `clock`
+  // says; answers handed to the door (and its copies) are folded on after.
   RecordDoor(const std::vector<RecordedAnswer>& answers, Clock clock);
-  // Histories given whole, read on the day `clock` says.
+  // Histories given whole, read on the day `clock` says; answers handed to
+  // the door are folded on after.
   RecordDoor(AlphabetHistories histories, Clock clock);
   // The record behind `record` (which must outlive the door), on the system's
   // clock; `tellNotice` tells its notice, if it has one, when it disturbs
@@ -50,6 +54,8 @@ class RecordDoor {
   // Every kana's history, per kana and alphabet; never waits on the file.
   AlphabetHistories Histories() const;
   std::int64_t NowUtc() const;
+  // Hands the record answers given outside a quiz, newer than those it has.
+  void Record(const std::vector<RecordedAnswer>& answers) const;
   // The learner's day now, in local time.
   LocalDayNumber Today() const;
   // The progress window over `parent`, modal, on the record as of now, for
@@ -71,7 +77,10 @@ class RecordDoor {
   friend class RecordKeeper;
 
   std::function<AlphabetHistories()> histories_;
+  std::function<void(const std::vector<RecordedAnswer>&)> record_answers_;
   Clock clock_;
+  // The answers of a door without a record, shared by its copies.
+  std::shared_ptr<RecordFold> fold_;
   AnswerRecorder* record_ = nullptr;
   std::function<void()> tellNotice_;
   ReadWaiter whenRead_;

@@ -43,11 +43,9 @@ QColor RecordTint(double accuracy, const QPalette& palette) {
 QString RecordToolTip(const KanaHistory& history, bool reading) {
   if (!history.Answered())
     return reading ? ReadingTheRecord() : QStringLiteral("Aucune réponse enregistrée");
-  QString text = FrenchCount(history.answers, QStringLiteral("réponse"), QStringLiteral("réponses"));
-  text += history.wrong == 0
-              ? QStringLiteral(", aucune fausse")
-              : QStringLiteral(", dont ") +
-                    FrenchCount(history.wrong, QStringLiteral("fausse"), QStringLiteral("fausses"));
+  QString text = AnswersAndWrong(history.answers, history.wrong);
+  const QString written = WrittenLine(history.written, history.writtenWrong);
+  if (!written.isEmpty()) text += u'\n' + written;
   const QDateTime last = QDateTime::fromSecsSinceEpoch(history.lastTimeUtc).toLocalTime();
   text += QStringLiteral("\nDernière le ") + last.toString(QStringLiteral("dd/MM/yyyy")) +
           QStringLiteral(" à ") + last.toString(QStringLiteral("HH:mm"));

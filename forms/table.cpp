@@ -424,7 +424,8 @@ void Tfrm_table::BtnEcrireClick() {
     for (int col = 1; col <= torakuni::kCols; ++col)
       if (const QCheckBox* box = FindCheckBox(row, col); box != nullptr && box->isChecked())
         cells.push_back({row - 1, col - 1});
-  torakuni::OpenWriting(this, torakuni::WritingSessionFor(cells, alphabet_));
+  torakuni::OpenWriting(this, torakuni::WritingSessionFor(cells, alphabet_, door_));
+  ShowRecord();  // the drawings' marks in the tint and the tooltips
 }
 
 void Tfrm_table::BtnErreursClick() { ApplyPresetNamed("BtnErreurs"); }

@@ -10,7 +10,7 @@ namespace torakuni {
 
 TotalsPart::TotalsPart(QWidget* parent) : ChartPart(QStringLiteral("Totaux"), parent) {
   setObjectName(QStringLiteral("TotalsPart"));
-  setMinimumSize(200, 4 * 44);
+  setMinimumSize(200, kLineHeight * Lines());
 }
 
 void TotalsPart::Show(const ProgressView& view) { SetTotals(view.progress.totals); }
@@ -25,6 +25,15 @@ void TotalsPart::SetTotals(const ProgressTotals& totals) {
   lines_.emplace_back(QStringLiteral("Temps passé en quiz"),
                       QString::fromStdString(FrenchDuration(totals.quizSeconds)));
   lines_.emplace_back(QStringLiteral("Examens terminés"), FrenchNumber(totals.examsFinished));
+  // Told apart once the learner has drawn: the line and its room come then.
+  if (totals.written > 0) {
+    lines_.emplace_back(QStringLiteral("Kanas écrits"),
+                        FrenchNumber(totals.written) + QStringLiteral(" (") +
+                            FrenchPercent(static_cast<double>(totals.writtenRight) /
+                                          static_cast<double>(totals.written)) +
+                            QStringLiteral(" justes)"));
+  }
+  setMinimumHeight(kLineHeight * Lines());
   Reset();
 }
 
@@ -35,7 +44,7 @@ QString TotalsPart::ItemText(int index) const {
 }
 
 QRectF TotalsPart::LineRect(int index) const {
-  const double h = height() / 4.0;
+  const double h = height() / static_cast<double>(Lines());
   return QRectF(4, index * h + 2, width() - 8, h - 4);
 }
 

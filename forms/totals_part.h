@@ -2,6 +2,7 @@
 #pragma once
 // The progress window's fourth part: the totals, one line each.
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -28,6 +29,9 @@ class TotalsPart : public ChartPart {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // At least this high per line, four lines at least.
+  static constexpr int kLineHeight = 44;
+  int Lines() const { return std::max(4, Count()); }
   // The part's map: where a line stands.
   QRectF LineRect(int index) const;
   std::vector<std::pair<QString, QString>> lines_;  // caption, value

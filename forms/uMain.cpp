@@ -150,7 +150,7 @@ void TFrmMain::AddWritingShortcut() {
                                                                 : QStringLiteral("à la fin de l'examen")));
       return;
     }
-    OpenWriting(this, WritingSessionFor(SelectedCells(), QuizSettings.Alphabet));
+    OpenWriting(this, WritingSessionFor(SelectedCells(), QuizSettings.Alphabet, Door()));
   });
 }
 

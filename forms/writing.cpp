@@ -18,6 +18,7 @@
 
 #include "core/file_routines.h"
 #include "core/quiz_settings.h"
+#include "forms/record_door.h"
 #include "forms/speech.h"
 #include "handwriting/kana_recognizer.h"
 #include "platform/fixed_window.h"
@@ -375,7 +376,7 @@ void WritingWindow::ShowMarking(const std::vector<std::vector<WritingCandidate>>
     model_->setPixmap(QPixmap::fromImage(picture_));
   }
   count_->setText(QStringLiteral("%1 / %2 — %3 juste(s)").arg(question_ + 1).arg(Questions()).arg(score_));
-  if (session_.marked) session_.marked(cell, katakana, answer_.right);
+  if (session_.marked) session_.marked(cell, katakana, answer_);
   next_->setEnabled(true);
   next_->setDefault(true);
   next_->setFocus();
@@ -433,10 +434,14 @@ void WritingWindow::keyPressEvent(QKeyEvent* event) {
   }
 }
 
-WritingSession WritingSessionFor(const std::vector<GridCell>& cells, std::int32_t alphabet) {
+WritingSession WritingSessionFor(const std::vector<GridCell>& cells, std::int32_t alphabet,
+                                 const RecordDoor& door) {
   WritingSession session;
   session.cells = cells;
   session.alphabet = alphabet;
+  session.marked = [door](GridCell cell, bool katakana, const WritingAnswer& answer) {
+    door.Record({WrittenAnswer(cell, katakana, answer, door.NowUtc())});
+  };
   session.seed = std::random_device{}();
   if (speech::Enabled()) session.say = [](GridCell cell) { speech::SayCell(cell.row, cell.col); };
   const std::filesystem::path program = RunningExecutablePath();

@@ -38,8 +38,8 @@ struct WritingSession {
   std::uint32_t seed = 0;                 // the order of the questions
   std::function<void(GridCell)> say;      // says a kana (nothing: silent)
   std::vector<std::string> models;        // the kana model files to try
-  // The marked answers: the kana, its alphabet, right or not.
-  std::function<void(GridCell, bool katakana, bool right)> marked;
+  // Each marked drawing: the kana asked, its alphabet, the marking.
+  std::function<void(GridCell, bool katakana, const WritingAnswer&)> marked;
 };
 
 // The square on which the learner draws: a faint guide grid (two boxes for
@@ -146,11 +146,15 @@ class WritingWindow : public QDialog {
 // (Debian fonts-kanjistrokeorders); empty otherwise.
 QString StrokeOrderFamily();
 
+class RecordDoor;
+
 // A session on `cells` (those without kana left out) in `alphabet`, as the
 // main window and the selection dialog open it: the kana said when the
 // learner lets them be heard, the kana model beside the program (or under
-// its share/torakuni), the order drawn at random.
-WritingSession WritingSessionFor(const std::vector<GridCell>& cells, std::int32_t alphabet);
+// its share/torakuni), the order drawn at random, each marked drawing handed
+// to the learning record behind `door` (which its copy in the session keeps).
+WritingSession WritingSessionFor(const std::vector<GridCell>& cells, std::int32_t alphabet,
+                                 const RecordDoor& door);
 
 // Opens the writing window over `parent`, modal, on `session`.
 void OpenWriting(QWidget* parent, WritingSession session);

@@ -27,9 +27,9 @@ CREATE TABLE IF NOT EXISTS answers (
   kana_row    INTEGER NOT NULL CHECK (kana_row BETWEEN 0 AND 15),
   kana_col    INTEGER NOT NULL CHECK (kana_col BETWEEN 0 AND 7),
   alphabet    INTEGER NOT NULL,  -- 72 hiragana, 75 katakana
-  direction   INTEGER NOT NULL,  -- 10 roumaji to kana, 11 kana to roumaji
+  direction   INTEGER NOT NULL,  -- 10 roumaji to kana, 11 kana to roumaji, 12 drawn (version 3)
   mode        INTEGER NOT NULL,  -- 30 free, 31 exam, 32 timed exam
-  given       TEXT    NOT NULL,  -- roumaji given, empty when nothing was
+  given       TEXT    NOT NULL,  -- roumaji given, empty when nothing was; drawn: the kana read
   correct     INTEGER NOT NULL CHECK (correct IN (0, 1))
 );
 -- A kana's latest answers: its rows in the order they were recorded.
@@ -88,6 +88,8 @@ END;
 void RecordStore::UpgradeAnswers(int version) {
   if (version < 1) Execute(kAnswers1);
   if (version < 2) Execute(kAnswers2);
+  // Version 3 changes no table: its answers may be drawings, and the
+  // version number keeps older releases from writing beside them.
 }
 
 const char* const RecordStore::kInsertAnswer =

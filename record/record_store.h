@@ -111,9 +111,11 @@ class RecordStore {
 
   // Version of the tables, kept in the database's user_version: 1 answers
   // and per-kana totals; 2 adds the quizzes, each answer's quiz and the
-  // answers per quarter hour. An older record is brought up to date in one
-  // transaction when it is opened for writing.
-  static constexpr int kSchemaVersion = 2;
+  // answers per quarter hour; 3 adds answers that are drawings (direction
+  // 12, the kana read in `given`), which releases that know 2 at most would
+  // take for answers read: they only read such a file. An older record is
+  // brought up to date in one transaction when it is opened for writing.
+  static constexpr int kSchemaVersion = 3;
 
   enum class Opening { kCreate, kExisting, kRead };
 

@@ -37,13 +37,15 @@ std::vector<RecordedAnswer> Practice(std::size_t count, unsigned seed) {
     a.col = static_cast<std::uint8_t>(engine() % kCols);
     a.alphabet = engine() % 2 == 0 ? kHiragana : kKatakana;
     a.right = engine() % 3 != 0;
+    a.sens = i % 5 == 0 ? kWritten : kKanaToRoumaji;
     a.given = a.right ? "ok" : "x";
     if (i % 7 == 0) {
+      // シ taken for ツ, typed or drawn.
       a.row = static_cast<std::uint8_t>(shi.row);
       a.col = static_cast<std::uint8_t>(shi.col);
       a.alphabet = kKatakana;
       a.right = false;
-      a.given = "tsu";
+      a.given = a.sens == kWritten ? "ツ" : "tsu";
     }
     a.quiz = engine() % 4 == 0 ? 0 : static_cast<std::int64_t>(i / 30 + 1);
     answers.push_back(a);

@@ -409,6 +409,30 @@ TEST(ProgressKanaTest, EachKanaHasItsOwnFiguresInItsAlphabet) {
   EXPECT_EQ(katakana.change, KanaChange::kNew);
   EXPECT_EQ(progress.totals.answers, 6);
   EXPECT_EQ(progress.totals.right, 3);
+  EXPECT_EQ(progress.totals.written, 0);
+}
+
+// Drawings are answers, counted apart too: per kana and in the totals.
+TEST(ProgressKanaTest, DrawingsAreToldApart) {
+  const std::int64_t now = kTuesdayNoon;
+  std::vector<RecordedAnswer> answers;
+  for (int i = 0; i < 4; ++i) {
+    RecordedAnswer tsu = AnswerAt(now - 100 + i, i != 0, 3, 2);
+    tsu.alphabet = i % 2 == 0 ? kKatakana : kHiragana;
+    tsu.sens = i < 3 ? kWritten : kKanaToRoumaji;
+    answers.push_back(tsu);
+  }
+  const Progress progress = ComputeProgress(ProgressOf(Fold({}, answers), {}, now), now);
+  EXPECT_EQ(progress.kana[1][3][2].answers, 2);
+  EXPECT_EQ(progress.kana[1][3][2].written, 2);
+  EXPECT_EQ(progress.kana[1][3][2].writtenWrong, 1);
+  EXPECT_EQ(progress.kana[0][3][2].answers, 2);
+  EXPECT_EQ(progress.kana[0][3][2].written, 1);
+  EXPECT_EQ(progress.kana[0][3][2].writtenWrong, 0);
+  EXPECT_EQ(progress.totals.answers, 4);
+  EXPECT_EQ(progress.totals.right, 3);
+  EXPECT_EQ(progress.totals.written, 3);
+  EXPECT_EQ(progress.totals.writtenRight, 2);
 }
 
 TEST(ProgressKanaTest, EmptyRecord) {

@@ -112,6 +112,46 @@ TEST(RecordFoldTest, QuartersAndQuizzesLatestAnswersAreSummedFromTheAnswers) {
   EXPECT_EQ(record.quizzes[2].lastAnswerUtc, 0);
 }
 
+// A drawing is an answer about its kana in its alphabet, which the tint,
+// the days and the look-alikes take into account, told apart in its counts.
+TEST(RecordFoldTest, ADrawingIsAnAnswerOfItsKanaToldApart) {
+  const GridCell shi = *CellOfRoumaji("shi");
+  const GridCell tsu = *CellOfRoumaji("tsu");
+  const auto drawn = [](GridCell cell, std::int32_t alphabet, const char* read, bool right,
+                        std::int64_t time) {
+    RecordedAnswer a = On(cell.row, cell.col, right, time, alphabet);
+    a.sens = kWritten;
+    a.given = read;
+    return a;
+  };
+  std::vector<RecordedAnswer> answers{
+      On(shi.row, shi.col, true, kStart, kKatakana),
+      On(shi.row, shi.col, true, kStart + kHour, kKatakana),
+      drawn(shi, kKatakana, "ツ", false, kStart + 30 * kHour),  // a look-alike drawn
+      drawn(shi, kKatakana, "シ", true, kStart + 31 * kHour),
+      drawn(shi, kKatakana, "?", false, kStart + 32 * kHour),   // nothing read
+      drawn(tsu, kHiragana, "ツ", false, kStart + 33 * kHour),  // the other alphabet's
+  };
+  const RecordFold fold = Fold({}, answers);
+  const auto at = [](const HistoryGrid& grid, GridCell cell) -> const KanaHistory& {
+    return grid[static_cast<std::size_t>(cell.row)][static_cast<std::size_t>(cell.col)];
+  };
+  const KanaHistory& katakana = at(fold.byAlphabet[1], shi);
+  EXPECT_EQ(katakana.answers, 5);
+  EXPECT_EQ(katakana.wrong, 2);
+  EXPECT_EQ(katakana.written, 3);
+  EXPECT_EQ(katakana.writtenWrong, 2);
+  EXPECT_EQ(katakana.recent, (std::vector<bool>{false, true, false, true, true}));
+  EXPECT_EQ(katakana.days.size(), 2u) << "the drawings' day is a day practised";
+  EXPECT_EQ(katakana.slips, 1);
+  EXPECT_EQ(katakana.lastSlip, (LookAlikeSlip{tsu, kKatakana}));
+  EXPECT_FALSE(at(fold.byAlphabet[0], shi).Answered()) << "ツ drawn says nothing of し";
+  const KanaHistory& hiraganaTsu = at(fold.byAlphabet[0], tsu);
+  EXPECT_EQ(hiraganaTsu.written, 1);
+  EXPECT_EQ(hiraganaTsu.slips, 0) << "a katakana drawn is no hiragana look-alike";
+  EXPECT_EQ(at(fold.kana, shi).written, 3);
+}
+
 TEST(RecordFoldTest, AnAnswerOutsideTheGridChangesNothing) {
   RecordFold fold = Fold({}, {On(1, 0, true, kStart)});
   const RecordFold before = fold;

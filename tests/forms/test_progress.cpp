@@ -464,12 +464,16 @@ class ProgressWindowTest : public QObject {
         }
       }
     }
+    // Half of them drawn: the totals tell the drawings apart on a line more.
+    std::vector<RecordedAnswer> drawings = everyKana;
+    for (std::size_t i = 0; i < drawings.size(); i += 2) drawings[i].sens = kWritten;
     const struct {
       const char* record;
       Progress progress;
     } records[] = {
         {"exams", FiguresOf(exams, quizzes, kNow)},
         {"every kana", FiguresOf(everyKana, {}, kNow)},
+        {"every kana, half of them drawn", FiguresOf(drawings, {}, kNow)},
         {"back after 60 days", FiguresOf(exams, quizzes, kNow + 60 * 86400)},
         {"December alone", FiguresOf({AnswerOn(1, 0, true, Utc(2026, 12, 5, 10))}, {},
                                      backInFebruary)},

@@ -5,6 +5,7 @@
 // in the main window (named in the configuration's caption line) and
 // "É&crire" in the selection dialog, which moves no other control.
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -12,7 +13,12 @@
 #include <QtTest>
 
 #include "core/quiz_settings.h"
+#include "forms/kana_chart.h"
+#include "forms/progress.h"
+#include "forms/record_door.h"
 #include "forms/table.h"
+#include "forms/totals_part.h"
+#include "record/answer_recorder.h"
 #include "forms/uMain.h"
 #include "forms/writing.h"
 #include "tests/qt_support/gui.h"
@@ -72,6 +78,7 @@ class TestWriting : public QObject {
   void anEmptySelectionSaysWhatToDo();
   void ctrlEOpensItFromTheMainWindow();
   void theSelectionDialogsButtonMovesNothing();
+  void drawingsGoIntoTheRecordToldApartFromReading();
 };
 
 void TestWriting::rightDrawingsAreMarkedWithTheStrokeOrder() {
@@ -79,9 +86,9 @@ void TestWriting::rightDrawingsAreMarkedWithTheStrokeOrder() {
   std::vector<bool> recorded;
   WritingSession session = Session({kKu, kShi}, kHiragana);
   session.say = [&](GridCell cell) { said.push_back({cell, true}); };
-  session.marked = [&](GridCell, bool katakana, bool right) {
+  session.marked = [&](GridCell, bool katakana, const WritingAnswer& answer) {
     QVERIFY(!katakana);
-    recorded.push_back(right);
+    recorded.push_back(answer.right);
   };
   WritingWindow window(session);
   window.show();
@@ -203,6 +210,60 @@ void TestWriting::theSelectionDialogsButtonMovesNothing() {
   // "&Progrès" and "&Fermer" where they were.
   QCOMPARE(dialog.findChild<QPushButton*>(u"BtnProgres"_s)->geometry(), QRect(326, 472, 89, 25));
   QCOMPARE(dialog.findChild<QPushButton*>(u"btn_valid"_s)->geometry(), QRect(219, 472, 89, 25));
+}
+
+// A drawing marked in the window is an answer of the learning record: the
+// selection dialog's tint and tooltip and the progress window count it,
+// apart from the answers read.
+void TestWriting::drawingsGoIntoTheRecordToldApartFromReading() {
+  TempSettings folder;
+  Setup setup;
+  setup.alphabet = kKatakana;
+  auto main = OpenWindow(folder, setup);
+  QVERIFY(main);
+  WritingSession session = WritingSessionFor({kShi}, kKatakana, main->Door());
+  session.models = {TORAKUNI_KANA_MODEL};
+  {
+    WritingWindow window(session);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Draw(window.Canvas(), "ツ");  // シ asked
+    QVERIFY(CheckAndWait(window));
+    QVERIFY(!window.LastAnswer().right);
+  }
+  QVERIFY(main->LearningRecord().Settle());
+  const auto at = [](const HistoryGrid& grid, GridCell cell) {
+    return grid[static_cast<std::size_t>(cell.row)][static_cast<std::size_t>(cell.col)];
+  };
+  const KanaHistory shi = at(main->Door().Histories()[1], kShi);
+  QCOMPARE(shi.answers, 1);
+  QCOMPARE(shi.written, 1);
+  QCOMPARE(shi.writtenWrong, 1);
+  QCOMPARE(shi.slips, 1);  // ツ for シ: a look-alike
+  QVERIFY(!at(main->Door().Histories()[0], kShi).Answered());
+
+  Tfrm_table dialog(main->Door(), kKatakana);
+  dialog.show();
+  const QString tip = dialog.FindCheckBox(kShi.row + 1, kShi.col + 1)->toolTip();
+  QVERIFY2(tip.contains(u"シ : 1 réponse, dont 1 fausse\nÉcrites : 1, dont 1 fausse"_s),
+           qPrintable(tip));
+
+  QString totals;
+  QString tile;
+  ModalWatcher watcher([&](QWidget* w) {
+    if (auto* progress = qobject_cast<ProgressWindow*>(w)) {
+      QTRY_VERIFY_WITH_TIMEOUT(progress->Loaded(), 10000);
+      TotalsPart* part = progress->Totals();
+      totals = part->ItemText(part->Count() - 1);
+      KanaChart* kana = progress->findChild<KanaChart*>();
+      tile = kana->ItemText(kana->IndexOf(kShi.row, kShi.col));
+    }
+    w->close();
+  }, &dialog);
+  dialog.findChild<QPushButton*>(u"BtnProgres"_s)->click();
+  QVERIFY(watcher.fired());
+  QCOMPARE(totals, u"Kanas écrits : 1 (0\u00a0% justes)"_s);
+  QVERIFY2(tile.contains(u"Écrites : 1, dont 1 fausse"_s), qPrintable(tile));
 }
 
 QTEST_MAIN(TestWriting)

@@ -601,8 +601,9 @@ TEST_F(RecordFaultsTest, ANewerRecordIsReadButNeverWrittenAndNothingIsMadeBeside
   const std::string path = Path("torakuni.sqlite");
   const std::vector<RecordedAnswer> answers = RandomAnswers(200, 3);
   RecordStore(path).Append(answers);
-  MakeDatabase(path, "PRAGMA user_version = 3; CREATE TABLE later_things (x); "
-                     "INSERT INTO later_things VALUES (1);");
+  MakeDatabase(path, ("PRAGMA user_version = " + std::to_string(RecordStore::kSchemaVersion + 1) +
+                      "; CREATE TABLE later_things (x); INSERT INTO later_things VALUES (1);")
+                         .c_str());
   ASSERT_EQ(Listing(folder_), std::set<std::string>{"torakuni.sqlite"});
   const std::string bytes = ReadFile(path);
   {

@@ -132,7 +132,7 @@ TEST_F(KeptFoldTest, AnOlderReleaseStillKnowsTheFileAndItsRowsAreFoldedOn) {
                                 "WHERE name NOT IN ('answers', 'answers_by_kana', 'kana_totals', "
                                 "'answers_totals', 'quizzes', 'answer_slots', 'answers_slots'))"),
             "<null>");
-  EXPECT_EQ(Query(RecordPath(), "PRAGMA user_version"), "2");
+  EXPECT_EQ(Query(RecordPath(), "PRAGMA user_version"), std::to_string(RecordStore::kSchemaVersion));
   // What an older release writes, after the rows and before today (an answer
   // stamped in the future counts as given at the moment it is read).
   Sql(RecordPath(),

@@ -103,7 +103,7 @@ class RecordProgressTest : public testing::TempFolderTest {
     if (version == "1") {
       EXPECT_EQ(tables, "0");
     } else {
-      EXPECT_EQ(version, "2");
+      EXPECT_EQ(version, std::to_string(RecordStore::kSchemaVersion));
       EXPECT_EQ(tables, "3");
       EXPECT_EQ(Sql(path, "SELECT sum(answers) FROM answer_slots"), std::to_string(answers));
     }
@@ -127,7 +127,7 @@ TEST_F(RecordProgressTest, AVersion1FileIsBroughtUpToDateKeepingEveryAnswer) {
   EXPECT_EQ(readAsVersion1, fromAnswers);
 
   RecordStore store(path);
-  EXPECT_EQ(store.SchemaVersion(), 2);
+  EXPECT_EQ(store.SchemaVersion(), RecordStore::kSchemaVersion);
   EXPECT_EQ(store.AllAnswers(), before) << "every answer kept, none tied to a quiz";
   EXPECT_EQ(store.LoadProgress(now), fromAnswers);
   EXPECT_EQ(store.LoadHistory(), FoldAnswers(before));
@@ -165,6 +165,38 @@ RecordedQuiz QuizOf(std::int64_t start, std::int32_t mode, std::int32_t question
   quiz.pageSize = 3;
   quiz.questions = questions;
   return quiz;
+}
+
+// A file of the release before takes drawings once brought up to date (the
+// version keeps older releases from writing beside them); every answer and
+// the kept fold stay, and a drawing reads back as it was given.
+TEST_F(RecordProgressTest, AVersion2FileIsBroughtUpToDateAndTakesDrawings) {
+  const std::string path = RecordPath();
+  std::vector<RecordedAnswer> before;
+  for (int i = 0; i < 40; ++i) before.push_back(Answer(1'765'000'000 + i * 60, i % 4 != 0, i % 5, 1));
+  RecordStore(path).Append(before);
+  ASSERT_EQ(Sql(path, "PRAGMA user_version = 2; PRAGMA user_version"), "2");
+  RecordedAnswer drawn = Answer(1'765'100'000, false, 3, 2);
+  drawn.alphabet = kKatakana;
+  drawn.sens = kWritten;
+  drawn.mode = kFreeMode;
+  drawn.given = "シ";
+  {
+    AnswerRecorder recorder(path);
+    recorder.Record({drawn});
+    ASSERT_TRUE(recorder.Settle());
+    EXPECT_FALSE(recorder.TakeNotice().has_value());
+    EXPECT_EQ(recorder.HistoryByAlphabet()[1][3][2].written, 1);
+  }
+  EXPECT_EQ(Sql(path, "PRAGMA user_version"), std::to_string(RecordStore::kSchemaVersion));
+  std::vector<RecordedAnswer> all = before;
+  all.push_back(drawn);
+  RecordStore store(path, RecordStore::Opening::kRead);
+  EXPECT_EQ(store.AllAnswers(), all);
+  EXPECT_EQ(store.LoadHistory(), FoldAnswers(all));
+  const ProgressRecord progress = store.LoadProgress(1'765'200'000);
+  EXPECT_EQ(progress.kana[1][3][2].written, 1);
+  EXPECT_EQ(progress.kana[1][3][2].writtenWrong, 1);
 }
 
 TEST_F(RecordProgressTest, QuizzesAreKeptFinishedOrAbandonedWithTheirAnswers) {
@@ -449,7 +481,7 @@ TEST_F(RecordProgressTest, TwoProgramsBringingTheFileUpToDateAtOnce) {
     if (WEXITSTATUS(status) == 0) ++written;
   }
   EXPECT_GE(written, 1u);
-  EXPECT_EQ(Sql(path, "PRAGMA user_version"), "2");
+  EXPECT_EQ(Sql(path, "PRAGMA user_version"), std::to_string(RecordStore::kSchemaVersion));
   ExpectWhole(path, kFixtureAnswers + written);
 }
 
@@ -526,7 +558,7 @@ TEST_F(RecordProgressTest, AnUpgradeThatDoesNotFitIsTriedAgainOnlyOnceThereIsRoo
   recorder.Record({Answer(1'766'000'010, true)});
   ASSERT_TRUE(recorder.Settle());
   EXPECT_EQ(recorder.Waiting(), 0u);
-  EXPECT_EQ(Sql(path, "PRAGMA user_version"), "2");
+  EXPECT_EQ(Sql(path, "PRAGMA user_version"), std::to_string(RecordStore::kSchemaVersion));
   ExpectWhole(path, kFixtureAnswers + kExtra + 5);
 }
 
@@ -547,7 +579,7 @@ TEST_F(RecordProgressTest, BringingALargeFileUpToDateNeedsNoTemporaryFolder) {
       sqlite3_temp_directory = nullptr;
     }
   } inSmallFolder(temporary);
-  EXPECT_EQ(RecordStore(path).SchemaVersion(), 2);
+  EXPECT_EQ(RecordStore(path).SchemaVersion(), RecordStore::kSchemaVersion);
   ExpectWhole(path, kFixtureAnswers + kExtra);
 }
 
@@ -582,7 +614,7 @@ TEST_F(RecordProgressTest, AKillDuringTheChangeLeavesAWholeFile) {
   ExpectWhole(path, kFixtureAnswers + kExtra);
   std::printf("killed with the file at version %s\n", Sql(path, "PRAGMA user_version").c_str());
   RecordStore store(path);
-  EXPECT_EQ(store.SchemaVersion(), 2);
+  EXPECT_EQ(store.SchemaVersion(), RecordStore::kSchemaVersion);
   ExpectWhole(path, kFixtureAnswers + kExtra);
 }
 
