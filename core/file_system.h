@@ -148,6 +148,15 @@ using ProcessId = std::int64_t;
 ProcessId CurrentProcess();
 bool ProcessRuns(ProcessId process);
 
+// ---- libraries opened at run time ----
+
+// Opens a shared library by its file name or path, kept loaded until the
+// program ends (dlopen with RTLD_NOW | RTLD_LOCAL; LoadLibraryW); nullptr
+// when it cannot be, with the system's reason in `why`.
+void* OpenLibrary(const std::string& name, std::string& why);
+// A function of a library OpenLibrary opened; nullptr when it has none.
+void* LibraryFunction(void* library, const char* name);
+
 // ---- where the program lives and keeps its settings ----
 
 // The running program's own path, UTF-8 (on Linux the bytes of

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The file-system unit on POSIX systems: the system calls themselves.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <signal.h>
@@ -178,6 +179,17 @@ std::optional<std::uint64_t> FreeBytes(const std::string& folder) {
   if (::statvfs(folder.c_str(), &volume) != 0) return std::nullopt;
   return static_cast<std::uint64_t>(volume.f_bavail) * volume.f_frsize;
 }
+
+void* OpenLibrary(const std::string& name, std::string& why) {
+  void* library = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* error = ::dlerror();
+    why = error != nullptr ? error : "";
+  }
+  return library;
+}
+
+void* LibraryFunction(void* library, const char* name) { return ::dlsym(library, name); }
 
 ProcessId CurrentProcess() { return ::getpid(); }
 bool ProcessRuns(ProcessId process) {

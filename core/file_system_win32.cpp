@@ -246,6 +246,16 @@ std::optional<std::uint64_t> FreeBytes(const std::string& folder) {
   return available.QuadPart;
 }
 
+void* OpenLibrary(const std::string& name, std::string& why) {
+  HMODULE library = LoadLibraryW(Wide(name).c_str());
+  if (library == nullptr) why = "erreur " + std::to_string(GetLastError());
+  return reinterpret_cast<void*>(library);
+}
+
+void* LibraryFunction(void* library, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
 ProcessId CurrentProcess() { return static_cast<ProcessId>(GetCurrentProcessId()); }
 
 bool ProcessRuns(ProcessId process) {

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "handwriting/zinnia_library.h"
 
-#include <dlfcn.h>
 #include <zinnia.h>
 
 #include <cmath>
 #include <cstdlib>
+
+#include "core/file_system.h"
 
 namespace torakuni::handwriting {
 namespace {
@@ -23,20 +24,30 @@ struct Library {
   std::string problem;  // empty once every function is found
 };
 
+#ifdef _WIN32
+// Debian builds no zinnia for Windows: a learner who has one puts it beside
+// the program.
+#define TORAKUNI_ZINNIA_FILE "libzinnia-0.dll"
+#define TORAKUNI_ZINNIA_HOW "placez libzinnia-0.dll à côté de torakuni.exe"
+#else
+#define TORAKUNI_ZINNIA_FILE "libzinnia.so.0"
+#define TORAKUNI_ZINNIA_HOW "installez le paquet libzinnia0"
+#endif
+
 Library OpenLibrary() {
   Library z;
   // The tests name another file to see the program without the library.
   const char* file = std::getenv("TORAKUNI_ZINNIA_LIBRARY");
-  // Kept loaded until the program ends.
-  void* handle = ::dlopen(file != nullptr ? file : "libzinnia.so.0", RTLD_NOW | RTLD_LOCAL);
+  std::string why;
+  void* handle = files::OpenLibrary(file != nullptr ? file : TORAKUNI_ZINNIA_FILE, why);
   if (handle == nullptr) {
-    z.problem = "la reconnaissance de l'écriture (libzinnia.so.0) est absente : installez le paquet libzinnia0";
+    z.problem = "la reconnaissance de l'écriture (" TORAKUNI_ZINNIA_FILE ") est absente : " TORAKUNI_ZINNIA_HOW;
     return z;
   }
 #define TORAKUNI_ZINNIA_RESOLVE(name)                                                         \
-  z.name = reinterpret_cast<decltype(z.name)>(::dlsym(handle, "zinnia_" #name));            \
+  z.name = reinterpret_cast<decltype(z.name)>(files::LibraryFunction(handle, "zinnia_" #name)); \
   if (z.name == nullptr && z.problem.empty())                                                 \
-    z.problem = "la bibliothèque de reconnaissance de l'écriture (libzinnia.so.0) n'a pas zinnia_" #name;
+    z.problem = "la bibliothèque de reconnaissance de l'écriture (" TORAKUNI_ZINNIA_FILE ") n'a pas zinnia_" #name;
   TORAKUNI_ZINNIA_FUNCTIONS(TORAKUNI_ZINNIA_RESOLVE)
 #undef TORAKUNI_ZINNIA_RESOLVE
   return z;

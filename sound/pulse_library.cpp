@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "sound/pulse_library.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
+
+#include "core/file_system.h"
 
 namespace torakuni::sound {
 namespace {
 
 template <typename Function>
 bool Resolve(void* handle, const char* name, Function& function, std::string& missing) {
-  function = reinterpret_cast<Function>(::dlsym(handle, name));
+  function = reinterpret_cast<Function>(files::LibraryFunction(handle, name));
   if (function == nullptr) missing = name;
   return function != nullptr;
 }
@@ -46,12 +46,12 @@ const PulseLibrary* LoadPulseLibrary(std::string& problem) {
   static std::string loadProblem;
   std::call_once(once, [] {
     // Kept loaded until the program ends: its threads may still be winding down.
-    void* handle = ::dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
+    std::string error;
+    void* handle = files::OpenLibrary("libpulse.so.0", error);
     if (handle == nullptr) {
-      const char* error = ::dlerror();
       loadProblem =
           "la bibliothèque du serveur de son (libpulse.so.0, paquet libpulse0) est absente";
-      if (error != nullptr) loadProblem += std::string(" : ") + error;
+      if (!error.empty()) loadProblem += " : " + error;
       return;
     }
     std::string missing;

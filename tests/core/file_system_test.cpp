@@ -285,6 +285,24 @@ TEST(Processes, ThisOneRunsAndAnEndedOneDoesNot) {
 
 // The settings beside the program and the voice folder start from it: on
 // Windows it was empty.
+// The recogniser's library is opened at run time on every system.
+TEST(Libraries, OpenedAtRunTimeWithTheirFunctionsOrAReason) {
+#ifdef _WIN32
+  const char* present = "kernel32.dll";
+  const char* function = "GetCurrentProcessId";
+#else
+  const char* present = "libc.so.6";
+  const char* function = "getpid";
+#endif
+  std::string why;
+  void* library = files::OpenLibrary(present, why);
+  ASSERT_NE(library, nullptr) << why;
+  EXPECT_NE(files::LibraryFunction(library, function), nullptr);
+  EXPECT_EQ(files::LibraryFunction(library, "torakuni_no_such_function"), nullptr);
+  EXPECT_EQ(files::OpenLibrary("torakuni-no-such-library-0", why), nullptr);
+  EXPECT_FALSE(why.empty());
+}
+
 TEST(ProgramPlace, ExecutablePathNamesThisTestProgram) {
   const std::string path = files::ExecutablePath();
   ASSERT_FALSE(path.empty());
