@@ -4,13 +4,23 @@
 # layout). The program carries them as resources (its window icon) and
 # `cmake --install` puts them, with the SVG, into share/icons/hicolor.
 
-find_package(Qt6 REQUIRED COMPONENTS Svg)
 set(TORAKUNI_ICON_SIZES 16 22 24 32 48 64 128 256)
 set(TORAKUNI_ICON_SVG ${PROJECT_SOURCE_DIR}/packaging/torakuni.svg)
 set(TORAKUNI_ICON_DIR ${PROJECT_BINARY_DIR}/icons)
 
-add_executable(torakuni_render_icon ${PROJECT_SOURCE_DIR}/packaging/render_icon.cpp)
-target_link_libraries(torakuni_render_icon PRIVATE Qt6::Gui Qt6::Svg)
+if(CMAKE_CROSSCOMPILING)
+  # The renderer runs on the build machine: the host's, built with its Qt Svg.
+  set(TORAKUNI_HOST_ICON_RENDERER "" CACHE FILEPATH "torakuni_render_icon built for this machine")
+  if(NOT EXISTS "${TORAKUNI_HOST_ICON_RENDERER}")
+    message(FATAL_ERROR "Cross-building needs TORAKUNI_HOST_ICON_RENDERER (a native build's torakuni_render_icon)")
+  endif()
+  add_executable(torakuni_render_icon IMPORTED)
+  set_target_properties(torakuni_render_icon PROPERTIES IMPORTED_LOCATION ${TORAKUNI_HOST_ICON_RENDERER})
+else()
+  find_package(Qt6 REQUIRED COMPONENTS Svg)
+  add_executable(torakuni_render_icon ${PROJECT_SOURCE_DIR}/packaging/render_icon.cpp)
+  target_link_libraries(torakuni_render_icon PRIVATE Qt6::Gui Qt6::Svg)
+endif()
 
 set(TORAKUNI_ICON_PNGS "")
 foreach(size ${TORAKUNI_ICON_SIZES})

@@ -17,8 +17,6 @@ if(WIN32)
   # Each: file, then why it does not run on Windows.
   set(posix_only
     file_routines_test "its temporary folders come from mkdtemp and it checks POSIX permission bits"
-    memory_model_test "it sets the zone through TZ, which msvcrt does not read"
-    progress_test "it sets the zone through TZ, which msvcrt does not read"
     settings_test "it acts as another user (fork, setuid, groups)"
     settings_on_disk_test "it needs mounts, FIFOs, sticky folders and other users")
   while(posix_only)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/quiz_settings.h"
+#include "tests/core/time_zone.h"
 
 namespace torakuni {
 namespace {
@@ -95,19 +96,15 @@ TEST(MemoryModel, RecallFollowsThePowerCurve) {
 // Answers at given times fold into one day each, in the local time zone.
 class LocalDays : public ::testing::Test {
  protected:
-  void SetZone(const char* zone) {
-    setenv("TZ", zone, 1);
-    tzset();
+  void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << testing::kZoneSkip;
+#endif
   }
-  void TearDown() override {
-    if (saved_) setenv("TZ", saved_->c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
+  void SetZone(const char* zone) { zone_.emplace(zone); }
 
  private:
-  std::optional<std::string> saved_ =
-      std::getenv("TZ") ? std::optional<std::string>(std::getenv("TZ")) : std::nullopt;
+  std::optional<testing::ZoneGuard> zone_;
 };
 
 RecordedAnswer On(std::int64_t time, bool right) {

@@ -2,7 +2,6 @@
 #include "core/progress.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "core/quiz_settings.h"
+#include "tests/core/time_zone.h"
 #include "core/record_fold.h"
 
 namespace torakuni {
@@ -33,26 +33,6 @@ RecordedAnswer AnswerAt(std::int64_t time, bool right = true, int row = 1, int c
   return answer;
 }
 
-// Sets the process's time zone for one test and puts the previous one back.
-class ZoneGuard {
- public:
-  explicit ZoneGuard(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    ::setenv("TZ", zone, 1);
-    ::tzset();
-  }
-  ~ZoneGuard() {
-    if (old_) {
-      ::setenv("TZ", old_->c_str(), 1);
-    } else {
-      ::unsetenv("TZ");
-    }
-    ::tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
 
 TEST(ProgressCalendarTest, CivilDaysAndFrenchDates) {
   struct Case {
@@ -115,9 +95,9 @@ class ProgressZoneTest : public ::testing::TestWithParam<ZoneCase> {};
 
 TEST_P(ProgressZoneTest, DaysRunFromLocalMidnight) {
   const ZoneCase& c = GetParam();
-  if (std::string(c.zone) != "UTC" && ::access("/usr/share/zoneinfo/Europe/Paris", R_OK) != 0)
-    GTEST_SKIP() << "no time zone data (/usr/share/zoneinfo; Debian package tzdata)";
-  ZoneGuard zone(c.zone);
+  if (!testing::ZoneKnown(c.zone)) GTEST_SKIP() << "no time zone data (/usr/share/zoneinfo; Debian package tzdata)";
+  testing::ZoneGuard zone(c.zone);
+  if (!zone.Set()) GTEST_SKIP() << testing::kZoneSkip;
   // The zone really is in force: Paris is an hour ahead of UTC in winter.
   const std::int64_t lateEvening = Utc(2026, 12, 15, 23, 30);
   ASSERT_EQ(SystemLocalDay(lateEvening) - DaysFromCivil(2026, 12, 15),
