@@ -76,6 +76,17 @@ std::size_t LastSeparator(std::string_view path, PathStyle style) {
                                                         : std::string_view("/"));
 }
 
+std::string ParentFolder(std::string_view path, PathStyle style) {
+  const std::size_t at = LastSeparator(path, style);
+  if (at == std::string_view::npos) return ".";
+  if (style == PathStyle::kWindows) {
+    const bool drive = at >= 1 && path[1] == ':';
+    if (path[at] == ':') return std::string(path.substr(0, at + 1));  // "C:name"
+    if (drive && at == 2) return std::string(path.substr(0, 3));      // "C:/name"
+  }
+  return std::string(path.substr(0, at == 0 ? 1 : at));
+}
+
 std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string wide;
   wide.reserve(text.size());

@@ -33,6 +33,11 @@ inline constexpr PathStyle kNativeStyle = PathStyle::kPosix;
 // The position of the last separator in path, npos when there is none.
 std::size_t LastSeparator(std::string_view path, PathStyle style = kNativeStyle);
 
+// The folder that holds path: "." for a bare name, the root for a name at
+// the root ("/", and on Windows "C:/" or "C:\" as written, or "C:" for a
+// name relative to a drive).
+std::string ParentFolder(std::string_view path, PathStyle style = kNativeStyle);
+
 // Length of the UTF-8 sequence that starts text, 0 when it is not a valid one
 // (overlong forms, surrogates and values past U+10FFFF are not).
 std::size_t Utf8SequenceLength(std::string_view text);
@@ -49,6 +54,11 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // read in the ANSI code page), and back.
 std::filesystem::path PathOf(const std::string& utf8);
 std::string Utf8Of(const std::filesystem::path& path);
+
+// The C library's error number (errno) for an error number a system call
+// gave outside the C library: SQLite's sqlite3_system_errno, GetLastError on
+// Windows. On POSIX they are the same numbers.
+int ErrnoOfSystemError(int error);
 
 // ---- open files: C runtime descriptors on every system ----
 
@@ -116,6 +126,14 @@ bool KeepOwnerAndMode(Handle handle, const Info& old);
 // (or developer mode) make links: every link is followed there.
 bool MayFollowLink(const std::string& link, const Info& linkInfo);
 
+// A folder anyone may write to and that is sticky, such as /tmp: there a
+// file is trusted only when it is this user's or the folder owner's. Never
+// on Windows, which has no sticky folders.
+bool SharedFolder(const Info& folder);
+// The user this process acts as, as Info::owner tells it (the effective user
+// id; 0 on Windows, like every owner there).
+std::uint64_t CurrentUser();
+
 // ---- changing names and folders: 0 or an error number ----
 
 int MakeFolder(const std::string& path, unsigned mode);
@@ -135,6 +153,14 @@ void FlushFolder(const std::string& folder);
 // lock lasts until the handle is closed. kNoHandle with errno EWOULDBLOCK
 // when another holder's lock stands in the way.
 Handle LockFile(const std::string& path, bool exclusive);
+
+// Locks an open handle, shared or exclusive, without waiting: 0, EWOULDBLOCK
+// when another handle's lock stands in the way, or the system's error number
+// (EBADF for kNoHandle). flock on POSIX, where the handle may be a folder's
+// (kFolder); LockFileEx on Windows. The lock is another handle's concern, not
+// another thread's of the same handle. Unlock frees it.
+int Lock(Handle handle, bool exclusive);
+void Unlock(Handle handle);
 
 // ---- volumes ----
 

@@ -65,6 +65,8 @@ std::string ReadSelfLink() {
 }  // namespace
 
 std::filesystem::path PathOf(const std::string& utf8) { return utf8; }
+
+int ErrnoOfSystemError(int error) { return error; }
 std::string Utf8Of(const std::filesystem::path& path) { return path.string(); }
 
 Handle Open(const std::string& path, unsigned flags, unsigned mode) {
@@ -139,6 +141,12 @@ bool MayFollowLink(const std::string& link, const Info& linkInfo) {
   return !shared || linkInfo.owner == ::geteuid() || linkInfo.owner == folder.st_uid;
 }
 
+bool SharedFolder(const Info& folder) {
+  return (folder.mode & S_ISVTX) != 0 && (folder.mode & S_IWOTH) != 0;
+}
+
+std::uint64_t CurrentUser() { return ::geteuid(); }
+
 int MakeFolder(const std::string& path, unsigned mode) {
   return ::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0 ? 0 : errno;
 }
@@ -167,6 +175,15 @@ Handle LockFile(const std::string& path, bool exclusive) {
   ::close(handle);
   errno = error;
   return kNoHandle;
+}
+
+int Lock(Handle handle, bool exclusive) {
+  if (handle == kNoHandle) return EBADF;
+  return ::flock(handle, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0 ? 0 : errno;
+}
+
+void Unlock(Handle handle) {
+  if (handle != kNoHandle) ::flock(handle, LOCK_UN);
 }
 
 bool ReadOnlyVolume(const std::string& folder) {

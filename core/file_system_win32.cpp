@@ -92,6 +92,8 @@ HANDLE SystemHandle(Handle handle) { return reinterpret_cast<HANDLE>(_get_osfhan
 }  // namespace
 
 std::filesystem::path PathOf(const std::string& utf8) { return Wide(utf8); }
+
+int ErrnoOfSystemError(int error) { return error == 0 ? 0 : ErrnoOf(static_cast<DWORD>(error)); }
 std::string Utf8Of(const std::filesystem::path& path) {
   const std::wstring& wide = path.native();
   return Narrow(wide.data(), wide.size());
@@ -187,6 +189,10 @@ bool KeepOwnerAndMode(Handle handle, const Info& old) {
 
 bool MayFollowLink(const std::string&, const Info&) { return true; }
 
+bool SharedFolder(const Info&) { return false; }
+
+std::uint64_t CurrentUser() { return 0; }
+
 int MakeFolder(const std::string& path, unsigned) {
   if (CreateDirectoryW(Wide(path).c_str(), nullptr)) return 0;
   return ErrnoOf(GetLastError());
@@ -222,6 +228,21 @@ Handle LockFile(const std::string& path, bool exclusive) {
   Close(handle);
   errno = error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? EWOULDBLOCK : ErrnoOf(error);
   return kNoHandle;
+}
+
+int Lock(Handle handle, bool exclusive) {
+  if (handle == kNoHandle) return EBADF;
+  OVERLAPPED start{};
+  const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+  if (LockFileEx(SystemHandle(handle), flags, 0, MAXDWORD, MAXDWORD, &start)) return 0;
+  const DWORD error = GetLastError();
+  return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? EWOULDBLOCK : ErrnoOf(error);
+}
+
+void Unlock(Handle handle) {
+  if (handle == kNoHandle) return;
+  OVERLAPPED start{};
+  UnlockFileEx(SystemHandle(handle), 0, MAXDWORD, MAXDWORD, &start);
 }
 
 namespace {

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "record/answer_recorder.h"
 
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-
 #include <algorithm>
 #include <iterator>
 #include <cerrno>
@@ -15,6 +12,7 @@
 #include <utility>
 
 #include "core/file_routines.h"
+#include "core/file_system.h"
 #include "core/quiz_settings.h"
 #include "core/settings.h"
 #include "record/record_store.h"
@@ -205,12 +203,7 @@ using Shared = AnswerRecorder::Shared;
 
 // Room for new data on the disk that holds the record's folder.
 std::uint64_t FreeBytes(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  struct statvfs volume {};
-  if (::statvfs(folder.c_str(), &volume) != 0) return 0;
-  return static_cast<std::uint64_t>(volume.f_bavail) * volume.f_frsize;
+  return files::FreeBytes(files::ParentFolder(path)).value_or(0);
 }
 
 // Space the disk must have gained before a failed upgrade is tried again early.

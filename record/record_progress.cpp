@@ -2,12 +2,11 @@
 // The progress window's reading: the quizzes and the fold of the answers,
 // read as of one moment, with what waits to be written.
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <string>
 
+#include "core/file_system.h"
 #include "record/answer_recorder.h"
 #include "record/record_store.h"
 #include "record/statement.h"
@@ -55,9 +54,8 @@ ProgressRecord ProgressWithWaiting(std::vector<RecordedQuiz> quizzes, RecordFold
 
 ProgressRecord ReadProgress(const AnswerRecorder::ProgressSnapshot& snapshot, std::int64_t nowUtc) {
   RecordStore::Contents contents;
-  struct stat info {};
   // No file yet: nothing is made just to be read.
-  if (!snapshot.path.empty() && (::stat(snapshot.path.c_str(), &info) == 0 || errno != ENOENT)) {
+  if (!snapshot.path.empty() && (files::Status(snapshot.path) || errno != ENOENT)) {
     RecordStore store(snapshot.path, RecordStore::Opening::kRead);
     contents = store.ReadFrom(store.KeptFold());
   }

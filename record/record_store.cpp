@@ -1,12 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "record/record_store.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +14,7 @@
 #include <utility>
 
 #include "core/file_routines.h"
+#include "core/file_system.h"
 #include "record/answer_recorder.h"  // NowUtc
 #include "core/fold_state.h"
 #include "record/statement.h"
@@ -29,7 +25,11 @@ namespace {
 
 // The learner's history is theirs alone; SQLite gives its journals the
 // record's mode.
-constexpr mode_t kNewFileMode = 0600;
+constexpr unsigned kNewFileMode = 0600;
+
+// Windows opens no folder (the writers lock a file beside the record there),
+// and SQLite's Windows layer ignores SQLITE_OPEN_NOFOLLOW.
+constexpr bool kWindows = files::kNativeStyle == files::PathStyle::kWindows;
 
 // The files SQLite keeps beside a record, and may play into it.
 constexpr const char* kJournalSuffixes[] = {"-wal", "-shm", "-journal"};
@@ -103,64 +103,59 @@ RecordFault FaultOf(int code, int systemError) {
   throw RecordError(fault, error, what, file);
 }
 
-bool Exists(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
-}
+bool Exists(const std::string& path) { return files::LinkStatus(path).has_value(); }
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
+std::string FolderOf(const std::string& path) { return files::ParentFolder(path); }
 
 // Why the file at `path` (or a new one there) cannot be written, or kOther.
 RecordFault WhyNotWritable(const std::string& path) {
   const std::string folder = FolderOf(path);
-  struct statvfs volume {};
-  if (::statvfs(folder.c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0)
-    return RecordFault::kReadOnly;
-  if ((Exists(path) && ::access(path.c_str(), W_OK) != 0) || ::access(folder.c_str(), W_OK) != 0)
+  if (files::ReadOnlyVolume(folder)) return RecordFault::kReadOnly;
+  if ((Exists(path) && !files::MayWrite(path)) || !files::MayWrite(folder))
     return RecordFault::kPermission;
   return RecordFault::kOther;
 }
 
 std::string Stamp(std::int64_t timeUtc) {
-  const auto seconds = static_cast<std::time_t>(timeUtc);
   std::tm parts{};
-  gmtime_r(&seconds, &parts);
+  files::UtcTime(timeUtc, parts);
   char text[32];
   std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
   return text;
 }
 
-// A sticky folder that anyone may write to, such as /tmp.
-bool SharedFolder(const struct stat& folder) {
-  return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+// In a shared folder (files::SharedFolder: sticky and writable by all, such
+// as /tmp), only a regular file of the user or of the folder's owner is used;
+// another one is refused, naming it.
+void RefuseUntrusted(const std::string& file, const files::Info& folder) {
+  const std::optional<files::Info> info = files::LinkStatus(file);
+  if (!info) return;
+  if (info->kind != files::Kind::kRegular ||
+      (info->owner != files::CurrentUser() && info->owner != folder.owner))
+    Refuse(RecordFault::kNotOwned, EPERM, "another user's file", file);
 }
 
-// In such a folder, only a regular file of the user or of the folder's owner
-// is used; another one is refused, naming it.
-void RefuseUntrusted(const std::string& file, const struct stat& folder) {
-  struct stat info {};
-  if (::lstat(file.c_str(), &info) != 0) return;
-  if (!S_ISREG(info.st_mode) || (info.st_uid != ::geteuid() && info.st_uid != folder.st_uid))
-    Refuse(RecordFault::kNotOwned, EPERM, "another user's file", file);
+// A new file at `path`, made here: a regular file or nothing (never through a
+// link), private to the user; 0 or the system's error number.
+int MakePrivateFile(const std::string& path) {
+  const files::Handle made =
+      files::Open(path, files::kRead | files::kWrite | files::kCreate | files::kExclusive |
+                            files::kNoFollow,
+                  kNewFileMode);
+  if (made == files::kNoHandle) return errno;
+  files::Close(made);
+  return 0;
 }
 
 // The write-ahead journals of a record about to be written in a shared
 // folder, made here, empty and private, so that no other user can put one at
 // their names before SQLite opens them (one already there must be trusted).
-void MakeJournals(const std::string& path, const struct stat& folder) {
+void MakeJournals(const std::string& path, const files::Info& folder) {
   for (const char* suffix : {"-wal", "-shm"}) {
     const std::string file = path + suffix;
-    const int made =
-        ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
-    if (made >= 0) {
-      ::close(made);
-      continue;
-    }
-    if (errno != EEXIST) Refuse(FaultOfErrno(errno), errno, "journal", path);
+    const int error = MakePrivateFile(file);
+    if (error == 0) continue;
+    if (error != EEXIST) Refuse(FaultOfErrno(error), error, "journal", path);
     RefuseUntrusted(file, folder);
   }
 }
@@ -169,24 +164,31 @@ void MakeJournals(const std::string& path, const struct stat& folder) {
 // then no program has it open, the file holds all of it, and it is read as
 // an immutable file, so that no journal is made beside it just to read it.
 bool QuietWalDatabase(const std::string& path) {
-  const int handle = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (handle < 0) return false;
+  const files::Handle handle =
+      files::Open(path, files::kRead | files::kNoFollow | files::kNonBlocking);
+  if (handle == files::kNoHandle) return false;
   unsigned char header[20] = {};
-  const bool read = ::pread(handle, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
-  ::close(handle);
+  const bool read =
+      files::ReadAt(handle, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
+  files::Close(handle);
   static constexpr char kMagic[] = "SQLite format 3";
   const bool wal = read && std::equal(std::begin(kMagic), std::end(kMagic), header) &&
                    header[18] == 2 && header[19] == 2;
   return wal && !Exists(path + "-wal") && !Exists(path + "-journal");
 }
 
-// A path as an SQLite URI ("file:///...").
+// A path as an SQLite URI ("file:///..."; "file:///C:/..." on Windows).
 std::string UriOf(const std::string& path) {
   std::error_code error;
-  const std::string absolute = std::filesystem::absolute(path, error).string();
+  const std::string absolute =
+      files::Utf8Of(std::filesystem::absolute(files::PathOf(path), error));
   std::string uri = "file://";
-  for (const char c : error ? path : absolute) {
-    if (c == '%' || c == '?' || c == '#') {
+  const std::string& full = error ? path : absolute;
+  if (kWindows && !full.starts_with('/')) uri += '/';  // "C:/..." has no root of its own
+  for (const char c : full) {
+    if (kWindows && c == '\\') {
+      uri += '/';
+    } else if (c == '%' || c == '?' || c == '#') {
       char escaped[4];
       std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned>(c));
       uri += escaped;
@@ -197,23 +199,39 @@ std::string UriOf(const std::string& path) {
   return uri;
 }
 
-// Holds a flock on a folder for as long as it lives. Every writer holds it
+// What the writers lock: the record's folder itself on POSIX, as every
+// release did (so that two releases keep apart); on Windows, which opens no
+// folder, a file beside the record named after it (kWritersLockSuffix),
+// made by the first writer and left there.
+constexpr const char* kWritersLockSuffix = "-verrou";
+
+files::Handle OpenWritersLock(const std::string& path) {
+  if (kWindows) {
+    return files::Open(path + kWritersLockSuffix,
+                       files::kRead | files::kWrite | files::kCreate | files::kNoFollow,
+                       kNewFileMode);
+  }
+  return files::Open(FolderOf(path), files::kFolder);
+}
+
+// Holds the writers' lock for as long as it lives. Every writer holds it
 // shared for one transaction; moving a damaged record aside holds it alone.
 class FolderLock {
  public:
-  FolderLock(int folder, int kind) : folder_(folder) {
+  FolderLock(files::Handle folder, bool exclusive) : folder_(folder) {
     for (int tries = 0; tries < kTries; ++tries) {
-      if (::flock(folder_, kind | LOCK_NB) == 0) {
+      const int error = files::Lock(folder_, exclusive);
+      if (error == 0) {
         held_ = true;
         return;
       }
-      if (errno != EWOULDBLOCK && errno != EINTR) return;  // no flock here: go on without
+      if (error != EWOULDBLOCK && error != EINTR) return;  // no lock here: go on without
       std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
     }
     Refuse(RecordFault::kLocked, EWOULDBLOCK, "folder lock");
   }
   ~FolderLock() {
-    if (held_) ::flock(folder_, LOCK_UN);
+    if (held_) files::Unlock(folder_);
   }
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
@@ -221,7 +239,7 @@ class FolderLock {
  private:
   static constexpr int kTries = 200;
   static constexpr int kPauseMs = 10;
-  int folder_;
+  files::Handle folder_;
   bool held_ = false;
 };
 
@@ -231,14 +249,21 @@ void RefuseIfReplaced(const std::string& path, FileIdentity opened) {
     Refuse(RecordFault::kReplaced, 0, "the record was moved or replaced");
 }
 
-int OpenFolder(const std::string& path) {
-  return ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// SQLite's Windows layer does not know SQLITE_OPEN_NOFOLLOW: there a link at
+// the name is refused before SQLite is handed it (and the file found after
+// the opening is checked, as everywhere).
+void RefuseLinkWhereSqliteFollows(const std::string& path) {
+  if (!kWindows) return;
+  const std::optional<files::Info> info = files::LinkStatus(path);
+  if (info && info->kind == files::Kind::kLink)
+    Refuse(RecordFault::kLinkRefused, ELOOP, "a link at the record's name");
 }
 
 // Whether a fresh connection finds the file at `path` damaged too.
 bool DamageConfirmed(const std::string& path) {
   sqlite3* db = nullptr;
   bool damaged = false;
+  RefuseLinkWhereSqliteFollows(path);
   int code =
       sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr);
   if (code == SQLITE_OK) {
@@ -266,15 +291,16 @@ bool DamageConfirmed(const std::string& path) {
 std::string MountPointOf(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code error;
-  fs::path folder = fs::absolute(FolderOf(path), error);
-  struct stat info {};
-  if (error || ::stat(folder.c_str(), &info) != 0) return FolderOf(path);
+  fs::path folder = fs::absolute(files::PathOf(FolderOf(path)), error);
+  const std::optional<files::Info> info =
+      error ? std::nullopt : files::Status(files::Utf8Of(folder));
+  if (!info) return FolderOf(path);
   while (folder.has_relative_path()) {
-    struct stat up {};
-    if (::stat(folder.parent_path().c_str(), &up) != 0 || up.st_dev != info.st_dev) break;
+    const std::optional<files::Info> up = files::Status(files::Utf8Of(folder.parent_path()));
+    if (!up || up->identity.volume != info->identity.volume) break;
     folder = folder.parent_path();
   }
-  return folder.string();
+  return files::Utf8Of(folder);
 }
 
 }  // namespace
@@ -319,9 +345,9 @@ std::string RecordFaultText(RecordFault fault, const std::string& file) {
 }
 
 std::optional<FileIdentity> IdentityAt(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
-  return FileIdentity{info.st_dev, info.st_ino};
+  const std::optional<files::Info> info = files::LinkStatus(path);
+  if (!info) return std::nullopt;
+  return info->identity;
 }
 
 std::string RecordStore::Locate(const std::string& path) {
@@ -346,50 +372,51 @@ void RecordStore::CloseAll() {
   insert_ = nullptr;
   sqlite3_close_v2(db_);
   db_ = nullptr;
-  if (folder_ >= 0) ::close(folder_);
-  folder_ = -1;
+  if (folder_ != files::kNoHandle) files::Close(folder_);
+  folder_ = files::kNoHandle;
 }
 
 void RecordStore::Open(Opening opening) {
-  struct stat before {};
-  const bool existed = ::lstat(path_.c_str(), &before) == 0;
+  std::optional<files::Info> before = files::LinkStatus(path_);
+  const bool existed = before.has_value();
   // Reading makes nothing: no file, no folder, no fault.
   if (!existed && opening != Opening::kCreate) Refuse(RecordFault::kAbsent, ENOENT, "absent");
-  struct stat folder {};
-  if (::stat(FolderOf(path_).c_str(), &folder) != 0)
-    Refuse(FaultOfErrno(errno) == RecordFault::kOther ? RecordFault::kMissingFolder
-                                                      : FaultOfErrno(errno),
-           errno, "folder");
-  if (!S_ISDIR(folder.st_mode)) Refuse(RecordFault::kMissingFolder, ENOTDIR, "folder");
-  if (existed && !S_ISREG(before.st_mode))
-    Refuse(S_ISLNK(before.st_mode) ? RecordFault::kLinkRefused : RecordFault::kNotRegular, 0,
-           "not a regular file");
-  const bool shared = SharedFolder(folder);
+  const std::optional<files::Info> folder = files::Status(FolderOf(path_));
+  if (!folder) {
+    const int error = errno;
+    Refuse(FaultOfErrno(error) == RecordFault::kOther ? RecordFault::kMissingFolder
+                                                      : FaultOfErrno(error),
+           error, "folder");
+  }
+  if (folder->kind != files::Kind::kFolder) Refuse(RecordFault::kMissingFolder, ENOTDIR, "folder");
+  if (existed && before->kind != files::Kind::kRegular)
+    Refuse(before->kind == files::Kind::kLink ? RecordFault::kLinkRefused
+                                              : RecordFault::kNotRegular,
+           0, "not a regular file");
+  const bool shared = files::SharedFolder(*folder);
   if (shared) {
-    RefuseUntrusted(path_, folder);
-    for (const char* suffix : kJournalSuffixes) RefuseUntrusted(path_ + suffix, folder);
+    RefuseUntrusted(path_, *folder);
+    for (const char* suffix : kJournalSuffixes) RefuseUntrusted(path_ + suffix, *folder);
   }
   if (!existed) {
-    // Made here rather than by SQLite: a regular file or nothing (O_EXCL,
-    // O_NOFOLLOW), and the system's own reason when it cannot be made.
-    const int made =
-        ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
-    if (made < 0 && errno != EEXIST) {
-      const RecordFault why = FaultOfErrno(errno);
-      Refuse(why, errno, "create", path_);
-    }
-    if (made >= 0) ::close(made);
-    if (::lstat(path_.c_str(), &before) != 0 || !S_ISREG(before.st_mode))
+    // Made here rather than by SQLite: a regular file or nothing (created
+    // new, never through a link), and the system's own reason when it
+    // cannot be made.
+    const int error = MakePrivateFile(path_);
+    if (error != 0 && error != EEXIST) Refuse(FaultOfErrno(error), error, "create", path_);
+    before = files::LinkStatus(path_);
+    if (!before || before->kind != files::Kind::kRegular)
       Refuse(RecordFault::kNotRegular, 0, "not a regular file");
-    if (shared) RefuseUntrusted(path_, folder);  // another user's, made meanwhile
+    if (shared) RefuseUntrusted(path_, *folder);  // another user's, made meanwhile
   }
-  folder_ = OpenFolder(path_);
+  // A reading makes nothing beside the record: it takes no writers' lock.
+  if (!kWindows || opening != Opening::kRead) folder_ = OpenWritersLock(path_);
 
   if (existed) {
     // What the file is, seen first through a connection that changes and
     // makes nothing: another program's database, or a newer Torakuni's, is
     // refused without a journal made beside it.
-    const bool quiet = Connect(path_, SQLITE_OPEN_READONLY, before);
+    const bool quiet = Connect(path_, SQLITE_OPEN_READONLY, before->identity);
     const bool newer = RefuseForeign(opening);
     // Read as it is, nothing written. This version's record is read under
     // SQLite's locks, as another program may write it meanwhile; a newer
@@ -398,12 +425,12 @@ void RecordStore::Open(Opening opening) {
     sqlite3_close_v2(db_);
     db_ = nullptr;
     if (opening == Opening::kRead) {
-      Connect(path_, SQLITE_OPEN_READONLY, before, false);
+      Connect(path_, SQLITE_OPEN_READONLY, before->identity, false);
       return;
     }
   }
-  if (shared) MakeJournals(path_, folder);
-  Connect(path_, SQLITE_OPEN_READWRITE, before);
+  if (shared) MakeJournals(path_, *folder);
+  Connect(path_, SQLITE_OPEN_READWRITE, before->identity);
   RefuseForeign(opening);
   {
     // The write-ahead journal lets readers and one writer work at once, and
@@ -429,7 +456,7 @@ void RecordStore::Open(Opening opening) {
   ChangedElsewhere();  // the first reading of the version
 }
 
-bool RecordStore::Connect(const std::string& path, int access, const struct stat& checked,
+bool RecordStore::Connect(const std::string& path, int access, FileIdentity checked,
                           bool quietAsItIs) {
   // NOFOLLOW: a link put at the name since the check is refused, not followed.
   int flags = access | SQLITE_OPEN_NOFOLLOW;
@@ -439,16 +466,16 @@ bool RecordStore::Connect(const std::string& path, int access, const struct stat
     name = UriOf(path) + "?immutable=1";
     flags |= SQLITE_OPEN_URI;
   }
+  RefuseLinkWhereSqliteFollows(path);
   const int opened = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
   if (opened != SQLITE_OK) Fail(opened, "open");
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   // The file now at the name is the regular file that was checked or made.
-  struct stat after {};
-  if (::lstat(path.c_str(), &after) != 0 || !S_ISREG(after.st_mode) ||
-      after.st_dev != checked.st_dev || after.st_ino != checked.st_ino)
+  const std::optional<files::Info> after = files::LinkStatus(path);
+  if (!after || after->kind != files::Kind::kRegular || after->identity != checked)
     Refuse(RecordFault::kNotRegular, 0, "the file changed while it was opened");
-  identity_ = FileIdentity{after.st_dev, after.st_ino};
+  identity_ = after->identity;
   return quiet;
 }
 
@@ -501,7 +528,8 @@ bool RecordStore::ChangedElsewhere() {
 void RecordStore::Fail(int code, const char* doing) const {
   const int extended = db_ != nullptr && code != SQLITE_DONE ? sqlite3_extended_errcode(db_) : code;
   const char* message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
-  const int systemError = db_ != nullptr ? sqlite3_system_errno(db_) : 0;
+  const int systemError =
+      db_ != nullptr ? files::ErrnoOfSystemError(sqlite3_system_errno(db_)) : 0;
   RecordFault fault = FaultOf(extended, systemError);
   const int primary = extended & 0xff;
   if ((primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_IOERR) &&
@@ -563,7 +591,7 @@ void RecordStore::CreateTables() {
 
 void RecordStore::EndQuiz(const RecordedQuiz& quiz) {
   if (quiz.id == 0 || quiz.outcome == QuizOutcome::kRunning) return;
-  const FolderLock shared(folder_, LOCK_SH);
+  const FolderLock shared(folder_, false);
   RefuseIfReplaced(path_, identity_);
   UpdateQuizEnd(quiz);
 }
@@ -572,7 +600,7 @@ void RecordStore::Append(const std::vector<RecordedAnswer>& answers, RunQuizzes*
   if (answers.empty()) return;
   // Another instance moves a damaged record aside only under this lock held
   // alone: while it is held shared, the name keeps designating this file.
-  const FolderLock shared(folder_, LOCK_SH);
+  const FolderLock shared(folder_, false);
   RefuseIfReplaced(path_, identity_);
   // The write lock first, so that a wait for another program happens here.
   Execute("BEGIN IMMEDIATE");
@@ -622,7 +650,7 @@ void RecordStore::KeepFold(const RecordFold& fold, std::int64_t older,
   if (fold.lastRow <= 0 || !HasFoldColumn()) return;
   const std::string bytes =
       EncodeFoldState(fold, FoldStamp{SchemaVersion(), fold.lastRow, LocalCalendarMark()});
-  const FolderLock shared(folder_, LOCK_SH);
+  const FolderLock shared(folder_, false);
   RefuseIfReplaced(path_, identity_);
   Execute("BEGIN IMMEDIATE");
   try {
@@ -636,13 +664,13 @@ void RecordStore::KeepFold(const RecordFold& fold, std::int64_t older,
 
 std::optional<std::string> MoveRecordAside(const std::string& resolvedPath, FileIdentity found,
                                            std::int64_t timeUtc) {
-  const int folder = OpenFolder(resolvedPath);
-  if (folder < 0) Refuse(FaultOfErrno(errno), errno, "folder");
+  const files::Handle folder = OpenWritersLock(resolvedPath);
+  if (folder == files::kNoHandle) Refuse(FaultOfErrno(errno), errno, "folder");
   struct CloseFolder {
-    int handle;
-    ~CloseFolder() { ::close(handle); }
+    files::Handle handle;
+    ~CloseFolder() { files::Close(handle); }
   } closeFolder{folder};
-  const FolderLock alone(folder, LOCK_EX);
+  const FolderLock alone(folder, true);
   // Another instance may have moved it already and started a new record: a
   // healthy file must never take the damaged one's way.
   if (IdentityAt(resolvedPath) != std::optional<FileIdentity>(found)) return std::nullopt;
@@ -656,8 +684,8 @@ std::optional<std::string> MoveRecordAside(const std::string& resolvedPath, File
   for (const char* suffix : {"", "-wal", "-shm"}) {
     const std::string from = resolvedPath + suffix;
     if (!Exists(from)) continue;
-    if (std::rename(from.c_str(), (aside + suffix).c_str()) != 0)
-      Refuse(FaultOfErrno(errno), errno, "rename " + from);
+    const int error = files::ReplaceByRename(from, aside + suffix);
+    if (error != 0) Refuse(FaultOfErrno(error), error, "rename " + from);
   }
   return aside;
 }

@@ -21,9 +21,6 @@
 // opened for writing there are made by this program before SQLite opens it,
 // so that no other user can put one at their names meanwhile.
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -34,6 +31,7 @@
 #include <vector>
 
 #include "core/answer_history.h"
+#include "core/file_system.h"
 #include "core/progress.h"
 #include "core/record_fold.h"
 
@@ -91,12 +89,9 @@ class RecordError : public std::runtime_error {
   bool upgrading_;
 };
 
-// Which file a name designates: its device and inode.
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
+// Which file a name designates: its device and inode (on Windows, its
+// volume's serial number and its file index).
+using FileIdentity = files::FileIdentity;
 
 // The identity of the file at `path` itself (a link is not followed); nothing
 // when there is none.
@@ -221,7 +216,7 @@ class RecordStore {
   void Open(Opening opening);
   // Opens the connection; true when a quiet WAL file was opened as it is
   // (immutable), which `quietAsItIs` allows.
-  bool Connect(const std::string& path, int access, const struct stat& checked,
+  bool Connect(const std::string& path, int access, FileIdentity checked,
                bool quietAsItIs = true);
   bool RefuseForeign(Opening opening);
   void Execute(const char* sql);
@@ -251,7 +246,7 @@ class RecordStore {
 
   std::string path_;  // the resolved path
   FileIdentity identity_;
-  int folder_ = -1;  // the folder, open for its lock
+  files::Handle folder_ = files::kNoHandle;  // open for the writers' lock (OpenWritersLock)
   sqlite3* db_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
   std::int64_t dataVersion_ = -1;

@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: MIT
 # The tests of what needs no Qt, for a build with TORAKUNI_QT_FREE: the core's
-# GoogleTest program, one test for the whole program (under Wine, one start of
-# Wine instead of one per case). Cross-built for Windows, GoogleTest comes
-# from Debian's source and the test support that only POSIX systems have
-# leaves some files out, each named below with its reason.
+# and the learning record's GoogleTest programs, one test for each whole
+# program (under Wine, one start of Wine instead of one per case).
+# Cross-built for Windows, GoogleTest comes from Debian's source and the test
+# support that only POSIX systems have leaves some files out, each named
+# below with its reason (within the files kept, a case that needs what only
+# POSIX systems have says so as it is skipped).
 
 if(CMAKE_CROSSCOMPILING)
   set(TORAKUNI_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source")
@@ -12,19 +14,27 @@ else()
   find_package(GTest REQUIRED)
 endif()
 
-file(GLOB CORE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/core/*_test.cpp)
-if(WIN32)
-  # Each: file, then why it does not run on Windows.
-  set(posix_only
-    file_routines_test "its temporary folders come from mkdtemp and it checks POSIX permission bits"
-    settings_test "it acts as another user (fork, setuid, groups)"
-    settings_on_disk_test "it needs mounts, FIFOs, sticky folders and other users")
-  while(posix_only)
-    list(POP_FRONT posix_only name reason)
-    list(FILTER CORE_TEST_SOURCES EXCLUDE REGEX "/${name}\\.cpp$")
+# Leaves out of the list `sources` the files named in the pairs that follow
+# (file, then why it does not run on Windows), saying so, when building for Windows.
+function(torakuni_leave_out_on_windows sources)
+  if(NOT WIN32)
+    return()
+  endif()
+  set(list ${${sources}})
+  set(pairs ${ARGN})
+  while(pairs)
+    list(POP_FRONT pairs name reason)
+    list(FILTER list EXCLUDE REGEX "/${name}\\.cpp$")
     message(STATUS "skipped on Windows: ${name}: ${reason}")
   endwhile()
-endif()
+  set(${sources} ${list} PARENT_SCOPE)
+endfunction()
+
+file(GLOB CORE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/core/*_test.cpp)
+torakuni_leave_out_on_windows(CORE_TEST_SOURCES
+  file_routines_test "its temporary folders come from mkdtemp and it checks POSIX permission bits"
+  settings_test "it acts as another user (fork, setuid, groups)"
+  settings_on_disk_test "it needs mounts, FIFOs, sticky folders and other users")
 
 add_executable(core_tests ${CORE_TEST_SOURCES})
 target_link_libraries(core_tests PRIVATE torakuni_core GTest::gtest GTest::gtest_main)
@@ -41,6 +51,22 @@ if(NOT WIN32)
 endif()
 add_test(NAME core_tests COMMAND core_tests)
 set_tests_properties(core_tests PROPERTIES LABELS core TIMEOUT 600)
+
+# The learning record: real SQLite files in temporary folders.
+file(GLOB RECORD_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/record/*_test.cpp)
+torakuni_leave_out_on_windows(RECORD_TEST_SOURCES
+  record_faults_test "its fixture sets POSIX permission bits and most of its cases need another user, mounts, sockets, sticky folders or forked programs"
+  record_progress_test "it forks second programs, kills one mid-change (kill -9) and mounts small disks")
+add_executable(record_tests ${RECORD_TEST_SOURCES})
+target_include_directories(record_tests PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(record_tests PRIVATE torakuni_record SQLite::SQLite3 GTest::gtest GTest::gtest_main)
+target_compile_definitions(record_tests PRIVATE
+  TORAKUNI_RECORD_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/record/fixtures")
+if(MINGW)
+  target_link_options(record_tests PRIVATE -static)
+endif()
+add_test(NAME record_tests COMMAND record_tests)
+set_tests_properties(record_tests PROPERTIES LABELS record TIMEOUT 600)
 
 if(WIN32)
   # The clip player's Windows back end, under Wine.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +70,35 @@ TEST(PathSeparators, BothStylesFindTheLastOne) {
       {"torakuni.ini", files::PathStyle::kWindows, std::string::npos},
   };
   for (const Case& c : cases) EXPECT_EQ(files::LastSeparator(c.path, c.style), c.expected) << c.path;
+}
+
+// The folder of a file, as the learning record finds the disk and the lock
+// of its file: a root stays a root, a bare name is in the current folder.
+TEST(PathSeparators, ParentFolderOfEitherStyle) {
+  struct Case {
+    const char* path;
+    files::PathStyle style;
+    const char* expected;
+  };
+  const auto posix = files::PathStyle::kPosix;
+  const auto win = files::PathStyle::kWindows;
+  const std::vector<Case> cases = {
+      {"/home/élodie/.config/torakuni/torakuni.sqlite", posix, "/home/élodie/.config/torakuni"},
+      {"/torakuni.sqlite", posix, "/"},
+      {"torakuni.sqlite", posix, "."},
+      {"C:\\tk\\torakuni.sqlite", posix, "."},
+      {"a/b/", posix, "a/b"},
+      {"C:/Users/Élodie/AppData/Roaming/torakuni/torakuni.sqlite", win,
+       "C:/Users/Élodie/AppData/Roaming/torakuni"},
+      {"C:\\tk\\torakuni.sqlite", win, "C:\\tk"},
+      {"C:/tk\\torakuni.sqlite", win, "C:/tk"},
+      {"C:\\torakuni.sqlite", win, "C:\\"},
+      {"C:/torakuni.sqlite", win, "C:/"},
+      {"C:torakuni.sqlite", win, "C:"},
+      {"/torakuni.sqlite", win, "/"},
+      {"torakuni.sqlite", win, "."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(files::ParentFolder(c.path, c.style), c.expected) << c.path;
 }
 
 // Qt hands out "C:/…/x/" on Windows: the folder keeps its own separator and
@@ -275,6 +305,80 @@ TEST_F(FileSystemTest, LockFilesKeepWritersApart) {
   const files::Handle again = files::LockFile(lock, true);
   EXPECT_NE(again, files::kNoHandle);
   files::Close(again);
+}
+
+// The lock of an open handle, taken and given back as each of a record's
+// writes does: two handles share it, an exclusive one waits for neither,
+// and an unlocked handle no longer stands in the way. On POSIX the handle
+// may be a folder's (the record's writers lock its folder there).
+TEST_F(FileSystemTest, LocksOnOpenHandlesComeAndGo) {
+  Put(Path("record-lock"), "");
+  const bool folders = files::kNativeStyle == files::PathStyle::kPosix;
+  const auto open = [&] {
+    return folders ? files::Open(files::Utf8Of(folder_), files::kFolder)
+                   : files::Open(Path("record-lock"), files::kRead | files::kWrite);
+  };
+  const files::Handle a = open();
+  const files::Handle b = open();
+  ASSERT_NE(a, files::kNoHandle);
+  ASSERT_NE(b, files::kNoHandle);
+  EXPECT_EQ(files::Lock(a, false), 0);
+  EXPECT_EQ(files::Lock(b, false), 0) << "two writers share it";
+  files::Unlock(b);
+  EXPECT_EQ(files::Lock(b, true), EWOULDBLOCK) << "one holds it shared";
+  files::Unlock(a);
+  EXPECT_EQ(files::Lock(b, true), 0) << "freed by Unlock";
+  EXPECT_EQ(files::Lock(a, false), EWOULDBLOCK) << "one holds it alone";
+  files::Unlock(b);
+  EXPECT_EQ(files::Lock(a, true), 0);
+  files::Unlock(a);
+  EXPECT_EQ(files::Lock(files::kNoHandle, false), EBADF);
+  files::Close(a);
+  files::Close(b);
+}
+
+// Only a sticky folder that anyone may write to is shared: a fresh private
+// folder never is, nor any folder on Windows; the files this process makes
+// are its user's.
+TEST_F(FileSystemTest, SharedFoldersAndTheCurrentUser) {
+  const std::optional<files::Info> own = files::Status(files::Utf8Of(folder_));
+  ASSERT_TRUE(own);
+  EXPECT_FALSE(files::SharedFolder(*own));
+  Put(Path("mine"), "x");
+  EXPECT_EQ(files::LinkStatus(Path("mine"))->owner, files::CurrentUser());
+  files::Info sticky = *own;
+  sticky.mode = 01777;
+  files::Info openToAll = *own;
+  openToAll.mode = 0777;
+  EXPECT_FALSE(files::SharedFolder(openToAll)) << "not sticky";
+  if (files::kNativeStyle == files::PathStyle::kPosix) {
+    EXPECT_TRUE(files::SharedFolder(sticky));
+    const std::optional<files::Info> tmp = files::Status("/tmp");
+    if (tmp && (tmp->mode & 01777) == 01777) {
+      EXPECT_TRUE(files::SharedFolder(*tmp)) << "/tmp";
+    }
+  } else {
+    EXPECT_FALSE(files::SharedFolder(sticky)) << "Windows has no sticky folders";
+  }
+}
+
+// The error numbers SQLite keeps from the system are errno values on POSIX
+// and GetLastError values on Windows: both come back as errno values.
+TEST(SystemErrors, SystemErrorsBecomeErrnoValues) {
+  struct Case {
+    int system;
+    int expected;
+  };
+#ifdef _WIN32
+  // ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED,
+  // ERROR_WRITE_PROTECT, ERROR_SHARING_VIOLATION, ERROR_DISK_FULL.
+  const std::vector<Case> cases = {{2, ENOENT}, {3, ENOENT}, {5, EACCES},  {19, EROFS},
+                                   {32, EACCES}, {112, ENOSPC}, {0, 0}};
+#else
+  const std::vector<Case> cases = {{ENOENT, ENOENT}, {EACCES, EACCES}, {EROFS, EROFS},
+                                   {ENOSPC, ENOSPC}, {ELOOP, ELOOP},   {0, 0}};
+#endif
+  for (const Case& c : cases) EXPECT_EQ(files::ErrnoOfSystemError(c.system), c.expected) << c.system;
 }
 
 TEST(Processes, ThisOneRunsAndAnEndedOneDoesNot) {

@@ -731,23 +731,6 @@ TEST_F(RecordFaultsTest, TheNewestAnswersWaitWhenTooManyCannotBeWritten) {
                                    << ", expected " << expected.front().timeUtc;
 }
 
-// Moving aside takes only the file found damaged: not a healthy one, not a
-// new file that has taken the name since.
-TEST_F(RecordFaultsTest, OnlyTheFileFoundDamagedIsMovedAside) {
-  const std::string path = Path("torakuni.sqlite");
-  RecordStore(path).Append({Answer(1, 1, true)});
-  const std::string healthy = ReadFile(path);
-  EXPECT_FALSE(MoveRecordAside(path, *IdentityAt(path), 1).has_value()) << "not damaged";
-  EXPECT_EQ(ReadFile(path), healthy);
-
-  WriteFile(Path("damaged"), "ceci n'est pas une base");
-  const FileIdentity damaged = *IdentityAt(Path("damaged"));
-  EXPECT_FALSE(MoveRecordAside(path, damaged, 1).has_value()) << "another file at the name";
-  EXPECT_EQ(ReadFile(path), healthy);
-  for (const auto& name : Listing(folder_))
-    EXPECT_EQ(name.find(".endommage-"), std::string::npos) << name;
-}
-
 // Two instances share one record; a third program damages it. An instance
 // started then moves it aside and starts a new one; the instance that had it
 // open all along notices the change of file before its next write and writes

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "record/answer_recorder.h"
 #include "record/record_store.h"
 #include "tests/core/temp_folder.h"
+#include "tests/core/time_zone.h"
 #include "tests/record/record_support.h"
 #include "tests/support/big_record.h"
 
@@ -103,23 +105,19 @@ TEST_F(KeptFoldTest, AStateNotBelievedIsMadeAgainFromTheRows) {
     const HistoryGrid kept = RecordStore(RecordPath()).LoadHistory();
     Sql(RecordPath(), "UPDATE answers SET correct = 1 - correct WHERE id < 100");
     if (!c.sql.empty()) Sql(RecordPath(), c.sql);
-    const char* old = std::getenv("TZ");
-    const std::optional<std::string> zone = old != nullptr ? std::optional<std::string>(old)
-                                                           : std::nullopt;
+    std::optional<ZoneGuard> zone;
     if (c.zone != nullptr) {
-      setenv("TZ", c.zone, 1);
-      tzset();
+      zone.emplace(c.zone);
+      if (!zone->Set()) {
+        std::printf("case \"%s\" skipped: %s\n", c.what, kZoneSkip);
+        continue;
+      }
     }
     const HistoryGrid rows = RecordStore(RecordPath()).LoadHistory();
     ASSERT_FALSE(rows == kept);
     EXPECT_TRUE(Started(RecordPath()) == rows) << "a state that is not right was believed";
     EXPECT_EQ(Query(RecordPath(), "SELECT count(*) FROM answers WHERE fold_state IS NOT NULL"), "1")
         << "the state made again replaces those not believed";
-    if (c.zone != nullptr) {
-      if (zone) setenv("TZ", zone->c_str(), 1);
-      else unsetenv("TZ");
-      tzset();
-    }
   }
 }
 

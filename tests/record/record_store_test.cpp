@@ -4,12 +4,14 @@
 #include "record/record_store.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
+#ifndef _WIN32
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -20,11 +22,14 @@
 #include <thread>
 #include <vector>
 
+#include "core/file_system.h"
 #include "record/answer_recorder.h"
 #include "tests/core/temp_folder.h"
 #include "tests/record/record_support.h"
 #include "tests/support/big_record.h"
+#ifndef _WIN32
 #include "tests/support/tied_fork.h"
+#endif
 
 namespace torakuni {
 namespace {
@@ -67,6 +72,9 @@ TEST_F(RecordStoreTest, AnswersWrittenAreReadBackAndSummedPerKana) {
 // write that finds the other holding the record tries again, as the writer
 // thread does; so nothing depends on how fast the machine is.
 TEST_F(RecordStoreTest, TwoProgramsWritingAtOnceLoseNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: it forks two writing programs";
+#else
   constexpr int kEvents = 150;
   constexpr int kRowsPerEvent = 3;
   { RecordStore created(RecordPath()); }  // created before, as by an earlier run
@@ -108,6 +116,7 @@ TEST_F(RecordStoreTest, TwoProgramsWritingAtOnceLoseNothing) {
   const std::vector<RecordedAnswer> all = store.AllAnswers();
   EXPECT_EQ(all.size(), 2u * kEvents * kRowsPerEvent);
   EXPECT_EQ(store.LoadHistory(), FoldAnswers(all));
+#endif
 }
 
 TEST_F(RecordStoreTest, AWriterHeldTooLongIsALockFault) {
@@ -131,6 +140,9 @@ TEST_F(RecordStoreTest, AWriterHeldTooLongIsALockFault) {
 // later, in the middle of another: the kill is the test's, never an abort
 // or an early exit of the child (both of which the status tells apart).
 TEST_F(RecordStoreTest, AChildKilledMidWriteLeavesAWholeReadableRecord) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: it forks a writer and kills it (kill -9)";
+#else
   constexpr std::size_t kBatch = 4000;  // one transaction takes some milliseconds
   const std::vector<RecordedAnswer> batch = RandomAnswers(kBatch, 3);
   RecordStore(RecordPath()).Append(batch);
@@ -163,6 +175,7 @@ TEST_F(RecordStoreTest, AChildKilledMidWriteLeavesAWholeReadableRecord) {
   EXPECT_EQ(all.size() % kBatch, 0u) << "a transaction was kept half-way";
   EXPECT_EQ(store.LoadHistory(), FoldAnswers(all));
   store.Append({Answer(3, 3, false)});
+#endif
 }
 
 TEST_F(RecordStoreTest, ADamagedFileIsMovedAsideWithTheTimeAndANewRecordStarts) {
@@ -207,7 +220,7 @@ TEST_F(RecordStoreTest, ADamagedFileIsMovedAsideWithTheTimeAndANewRecordStarts) 
       const std::string name = entry.path().filename().string();
       if (name.rfind("torakuni.sqlite.endommage-", 0) == 0 &&
           name.find("-wal") == std::string::npos && name.find("-shm") == std::string::npos)
-        aside.push_back(entry.path().string());
+        aside.push_back(Path(name));  // as the record's path is written (on Windows, "C:\…/x")
     }
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(ReadFile(aside[0]), damagedBytes) << "the damaged file is kept as it was";
@@ -220,6 +233,55 @@ TEST_F(RecordStoreTest, ADamagedFileIsMovedAsideWithTheTimeAndANewRecordStarts) 
               std::vector<RecordedAnswer>{Answer(4, 4, false)});
     EXPECT_FALSE(recorder.TakeNotice().has_value()) << "told once per run";
   }
+}
+
+// Moving aside takes only the file found damaged: not a healthy one, not a
+// new file that has taken the name since (on Windows a file's identity is
+// its volume's serial number and its file index: the inode number the C
+// library gives there is always 0, and every file was the one found).
+TEST_F(RecordStoreTest, OnlyTheFileFoundDamagedIsMovedAside) {
+  const std::string path = Path("torakuni.sqlite");
+  RecordStore(path).Append({Answer(1, 1, true)});
+  const std::string healthy = ReadFile(path);
+  EXPECT_FALSE(MoveRecordAside(path, *IdentityAt(path), 1).has_value()) << "not damaged";
+  EXPECT_EQ(ReadFile(path), healthy);
+
+  WriteFile(Path("damaged"), "ceci n'est pas une base");
+  const FileIdentity damaged = *IdentityAt(Path("damaged"));
+  EXPECT_FALSE(MoveRecordAside(path, damaged, 1).has_value()) << "another file at the name";
+  EXPECT_EQ(ReadFile(path), healthy);
+  for (const auto& entry : fs::directory_iterator(folder_)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(name.find(".endommage-"), std::string::npos) << name;
+  }
+}
+
+// Another instance moving a damaged record aside holds the writers' lock
+// alone: a write waits for it, is refused as locked, and goes through once
+// it is free. The lock is the record's folder on POSIX systems (older
+// releases lock it too, so two releases keep apart), a file beside the
+// record on Windows, which opens no folder.
+TEST_F(RecordStoreTest, AWriteWaitsForTheWritersLockHeldAlone) {
+  RecordStore store(RecordPath());
+#ifdef _WIN32
+  const files::Handle lock =
+      files::Open(RecordPath() + "-verrou", files::kRead | files::kWrite | files::kCreate);
+#else
+  const files::Handle lock = files::Open(folder_, files::kFolder);
+#endif
+  ASSERT_NE(lock, files::kNoHandle);
+  ASSERT_EQ(files::Lock(lock, true), 0);
+  try {
+    store.Append({Answer(0, 0, true)});
+    ADD_FAILURE() << "written while another instance held the writers' lock alone";
+  } catch (const RecordError& error) {
+    EXPECT_EQ(error.fault(), RecordFault::kLocked);
+  }
+  EXPECT_EQ(store.AllAnswers().size(), 0u);
+  files::Unlock(lock);
+  store.Append({Answer(0, 0, true)});
+  EXPECT_EQ(store.AllAnswers().size(), 1u);
+  files::Close(lock);
 }
 
 TEST_F(RecordStoreTest, MovingAsideNeverOverwritesAnEarlierDamagedFile) {
@@ -239,6 +301,9 @@ TEST_F(RecordStoreTest, MovingAsideNeverOverwritesAnEarlierDamagedFile) {
 }
 
 TEST_F(RecordStoreTest, AReadOnlyFolderKeepsThisRunsAnswersInMemoryAndSaysSoOnce) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: it needs permission bits and another user (fork, setuid)";
+#else
   ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
   // An earlier record, then the folder made read-only; and a folder that
   // never had one.
@@ -270,11 +335,15 @@ TEST_F(RecordStoreTest, AReadOnlyFolderKeepsThisRunsAnswersInMemoryAndSaysSoOnce
   }
   EXPECT_FALSE(fs::exists(empty + "/torakuni.sqlite"));
   EXPECT_EQ(ReadFile(RecordPath()), before);
+#endif
 }
 
 // A small tmpfs stands for a full disk (needs the right to mount; skipped
 // otherwise).
 TEST_F(RecordStoreTest, AFullDiskKeepsWhatWasWrittenAndSaysSo) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: it mounts a small disk in a forked child";
+#else
   const std::string disk = Path("disk");
   ASSERT_EQ(::mkdir(disk.c_str(), 0700), 0);
   if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=96k") != 0)
@@ -329,6 +398,7 @@ TEST_F(RecordStoreTest, AFullDiskKeepsWhatWasWrittenAndSaysSo) {
   EXPECT_EQ(all.size() % 20, 0u);
   EXPECT_EQ(store.LoadHistory(), FoldAnswers(all));
   EXPECT_EQ(read, FoldAnswers(all));
+#endif
 }
 
 TEST_F(RecordStoreTest, AnswersHeldUpByAnotherProgramAreWrittenWithTheNextMarking) {
@@ -432,8 +502,10 @@ TEST_F(RecordStoreTest, TheFirstAnswerMakesThePerUserFolder) {
   EXPECT_FALSE(recorder.TakeNotice().has_value());
   EXPECT_EQ(recorder.History()[2][2].answers, 1);
   EXPECT_EQ(RecordStore(path).AllAnswers().size(), 1u);
+#ifndef _WIN32  // no permission bits there: the folder's rights come from its parent
   EXPECT_EQ(fs::status(Path("home/.config/torakuni")).permissions() & fs::perms::all,
             fs::perms::owner_all);
+#endif
 }
 
 TEST_F(RecordStoreTest, AMissingFolderIsToldWithoutThrowing) {

@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Helpers of the learning record's tests: answers, queries through a
-// connection of their own, child processes (as another user, too), mounts.
+// connection of their own, SQLite's file layer; on POSIX systems child
+// processes (as another user, too) and mounts.
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sqlite3.h>
+#ifndef _WIN32
+#include <poll.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <random>
@@ -19,8 +22,10 @@
 
 #include "core/answer_history.h"
 #include "core/quiz_settings.h"
+#ifndef _WIN32
 #include "tests/core/other_user.h"  // kOtherUser
 #include "tests/support/tied_fork.h"
+#endif
 
 namespace torakuni::testing {
 
@@ -38,6 +43,16 @@ inline RecordedAnswer Answer(int row, int col, bool right, std::int64_t time = 1
   return a;
 }
 
+// What the i-th random answer gave: nothing every seventh, else "x0" to "x4".
+// (Built piece by piece: GCC 12 sees a false overlap, -Wrestrict, in
+// "literal" + std::string at -O3.)
+inline std::string RandomGiven(std::size_t i) {
+  if (i % 7 == 0) return {};
+  std::string given = "x";
+  given += std::to_string(i % 5);
+  return given;
+}
+
 // Answers on random kana cells.
 inline std::vector<RecordedAnswer> RandomAnswers(std::size_t count, unsigned seed,
                                                  std::int64_t firstTime = 1'765'000'000) {
@@ -46,7 +61,7 @@ inline std::vector<RecordedAnswer> RandomAnswers(std::size_t count, unsigned see
   for (std::size_t i = 0; i < count; ++i) {
     answers.push_back(Answer(static_cast<int>(engine() % 16), static_cast<int>(engine() % 8),
                              engine() % 3 != 0, firstTime + static_cast<std::int64_t>(i),
-                             i % 7 == 0 ? "" : "x" + std::to_string(i % 5)));
+                             RandomGiven(i)));
   }
   return answers;
 }
@@ -62,7 +77,9 @@ inline std::string Query(const std::string& path, const std::string& sql, int co
       result.clear();
       while (sqlite3_step(statement) == SQLITE_ROW) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-        result += (result.empty() ? "" : "|") + std::string(text != nullptr ? text : "<null>");
+        // Piece by piece, as in RandomGiven.
+        if (!result.empty()) result += '|';
+        result += text != nullptr ? text : "<null>";
       }
     }
     sqlite3_finalize(statement);
@@ -71,6 +88,7 @@ inline std::string Query(const std::string& path, const std::string& sql, int co
   return result;
 }
 
+#ifndef _WIN32
 // Runs `child` in a child process and returns its exit status (-1 if killed
 // by a signal, 2 for an exception).
 template <class Child>
@@ -131,6 +149,8 @@ class Signal {
   int ends_[2]{-1, -1};
 };
 
+#endif  // _WIN32
+
 // While it lives, SQLite's default file layer is a copy of the one before
 // it, under another name, with the entries `adjust` replaces: a test's way
 // to act at a given step of SQLite's work on the files.
@@ -155,6 +175,7 @@ class FileLayer {
   sqlite3_vfs layer_;
 };
 
+#ifndef _WIN32
 // A tmpfs mounted for one test, unmounted (lazily) when it ends.
 class Mount {
  public:
@@ -176,5 +197,6 @@ class Mount {
   std::string folder_;
   bool mounted_ = false;
 };
+#endif  // _WIN32
 
 }  // namespace torakuni::testing
