@@ -5,7 +5,15 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -17,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -282,6 +291,38 @@ TEST_F(RecordStoreTest, AWriteWaitsForTheWritersLockHeldAlone) {
   store.Append({Answer(0, 0, true)});
   EXPECT_EQ(store.AllAnswers().size(), 1u);
   files::Close(lock);
+}
+
+// A link at the name of a record found damaged is never opened through, so
+// neither it nor the file it leads to moves aside: SQLite refuses it on
+// POSIX systems (SQLITE_OPEN_NOFOLLOW), and on Windows, whose SQLite layer
+// ignores that flag, the record refuses it before SQLite is handed the name.
+TEST_F(RecordStoreTest, ALinkAtADamagedRecordsNameIsNotOpenedThrough) {
+  WriteFile(Path("elsewhere"), "ceci n'est pas une base");
+  std::error_code error;
+#ifdef _WIN32
+  // MinGW's std::filesystem makes no links: the system's own call, as a
+  // learner's developer mode allows (SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE).
+  if (!CreateSymbolicLinkW(files::PathOf(RecordPath()).c_str(),
+                           files::PathOf(Path("elsewhere")).c_str(), 0x2))
+    error = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+#else
+  fs::create_symlink(files::PathOf(Path("elsewhere")), files::PathOf(RecordPath()), error);
+#endif
+  // (Wine 8's CreateSymbolicLinkW says it made one and makes nothing.)
+  const std::optional<files::Info> made = files::LinkStatus(RecordPath());
+  if (error || !made || made->kind != files::Kind::kLink)
+    GTEST_SKIP() << "no symbolic link can be made here"
+                 << (error ? ": " + error.message() : std::string());
+  std::optional<std::string> aside;
+  try {
+    aside = MoveRecordAside(RecordPath(), *IdentityAt(RecordPath()), 1'765'791'000);
+  } catch (const RecordError& refused) {
+    EXPECT_EQ(refused.fault(), RecordFault::kLinkRefused) << refused.what();
+  }
+  EXPECT_FALSE(aside.has_value()) << *aside;
+  EXPECT_EQ(files::LinkStatus(RecordPath())->kind, files::Kind::kLink);
+  EXPECT_EQ(ReadFile(Path("elsewhere")), "ceci n'est pas une base");
 }
 
 TEST_F(RecordStoreTest, MovingAsideNeverOverwritesAnEarlierDamagedFile) {
