@@ -409,8 +409,8 @@ void RecordStore::Open(Opening opening) {
       Refuse(RecordFault::kNotRegular, 0, "not a regular file");
     if (shared) RefuseUntrusted(path_, *folder);  // another user's, made meanwhile
   }
-  // A reading makes nothing beside the record: it takes no writers' lock.
-  if (!kWindows || opening != Opening::kRead) folder_ = OpenWritersLock(path_);
+  // The folder, opened for the writers' lock, makes nothing (POSIX).
+  if (!kWindows) folder_ = OpenWritersLock(path_);
 
   if (existed) {
     // What the file is, seen first through a connection that changes and
@@ -429,6 +429,10 @@ void RecordStore::Open(Opening opening) {
       return;
     }
   }
+  // The lock file beside the record (Windows) is made only for a record this
+  // program writes: never for a reading, a newer release's record or another
+  // program's database.
+  if (kWindows) folder_ = OpenWritersLock(path_);
   if (shared) MakeJournals(path_, *folder);
   Connect(path_, SQLITE_OPEN_READWRITE, before->identity);
   RefuseForeign(opening);

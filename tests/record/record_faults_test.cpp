@@ -42,22 +42,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace torakuni::testing;
 
-std::set<std::string> Listing(const std::string& folder) {
-  std::set<std::string> names;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error))
-    names.insert(entry.path().filename().string());
-  return names;
-}
-
 std::string FolderOfTest(const std::string& path) { return fs::path(path).parent_path().string(); }
-
-void MakeDatabase(const std::string& path, const char* sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(db);
-}
 
 // A process that holds the record in SQLite's exclusive locking mode until
 // the returned guard goes.
@@ -591,53 +576,6 @@ TEST_F(RecordFaultsTest, TheLearnersOwnRecordInASharedFolderIsUsedAndMadePrivate
   struct stat info {};
   ASSERT_EQ(::stat(other.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
-}
-
-// A record a newer Torakuni wrote: said to be a newer one's, its history
-// read as far as this version knows it, nothing written into it and nothing
-// made beside it; another program's database in WAL mode read for the
-// progress window leaves nothing beside it either.
-TEST_F(RecordFaultsTest, ANewerRecordIsReadButNeverWrittenAndNothingIsMadeBesideIt) {
-  const std::string path = Path("torakuni.sqlite");
-  const std::vector<RecordedAnswer> answers = RandomAnswers(200, 3);
-  RecordStore(path).Append(answers);
-  MakeDatabase(path, ("PRAGMA user_version = " + std::to_string(RecordStore::kSchemaVersion + 1) +
-                      "; CREATE TABLE later_things (x); INSERT INTO later_things VALUES (1);")
-                         .c_str());
-  ASSERT_EQ(Listing(folder_), std::set<std::string>{"torakuni.sqlite"});
-  const std::string bytes = ReadFile(path);
-  {
-    AnswerRecorder recorder(path);
-    recorder.Record({Answer(5, 5, true)});
-    ASSERT_TRUE(recorder.Settle());
-    const auto notice = recorder.TakeNotice();
-    ASSERT_TRUE(notice.has_value());
-    EXPECT_NE(notice->find("version plus récente de Torakuni"), std::string::npos) << *notice;
-    std::vector<RecordedAnswer> shown = answers;
-    shown.push_back(Answer(5, 5, true));
-    EXPECT_EQ(recorder.History(), FoldAnswers(shown));
-    const ProgressRecord progress = recorder.AskProgress(NowUtc()).get();
-    std::int64_t counted = 0;
-    for (const HistoryGrid& alphabet : progress.kana)
-      for (const auto& line : alphabet)
-        for (const KanaHistory& kana : line) counted += kana.answers;
-    EXPECT_EQ(counted, static_cast<std::int64_t>(shown.size()));
-  }
-  EXPECT_TRUE(ReadFile(path) == bytes) << "the newer record was written";
-  EXPECT_EQ(Listing(folder_), std::set<std::string>{"torakuni.sqlite"});
-
-  const std::string foreign = Path("notes.sqlite");
-  MakeDatabase(foreign, "PRAGMA journal_mode = WAL; CREATE TABLE notes (body TEXT); "
-                        "INSERT INTO notes VALUES ('garder');");
-  const std::set<std::string> listing = Listing(folder_);
-  try {
-    ReadProgress(AnswerRecorder::ProgressSnapshot{foreign, {}, {}}, NowUtc());
-    ADD_FAILURE() << "another program's database was read";
-  } catch (const RecordError& error) {
-    EXPECT_EQ(error.fault(), RecordFault::kForeign);
-    EXPECT_EQ(error.Text(), "ce fichier n'est pas un historique de Torakuni : il n'est pas modifié");
-  }
-  EXPECT_EQ(Listing(folder_), listing);
 }
 
 // Questions of an unknown alphabet show no kana (a page of commas): their

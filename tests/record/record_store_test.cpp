@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -323,6 +324,57 @@ TEST_F(RecordStoreTest, ALinkAtADamagedRecordsNameIsNotOpenedThrough) {
   EXPECT_FALSE(aside.has_value()) << *aside;
   EXPECT_EQ(files::LinkStatus(RecordPath())->kind, files::Kind::kLink);
   EXPECT_EQ(ReadFile(Path("elsewhere")), "ceci n'est pas une base");
+}
+
+// A record a newer Torakuni wrote: said to be a newer one's, its history
+// read as far as this version knows it, nothing written into it and nothing
+// made beside it; another program's database in WAL mode read for the
+// progress window leaves nothing beside it either (on Windows, not even the
+// writers' lock file).
+TEST_F(RecordStoreTest, ANewerRecordIsReadButNeverWrittenAndNothingIsMadeBesideIt) {
+  const std::string path = Path("torakuni.sqlite");
+  const std::vector<RecordedAnswer> answers = RandomAnswers(200, 3);
+  RecordStore(path).Append(answers);
+  MakeDatabase(path, ("PRAGMA user_version = " + std::to_string(RecordStore::kSchemaVersion + 1) +
+                      "; CREATE TABLE later_things (x); INSERT INTO later_things VALUES (1);")
+                         .c_str());
+  // As a newer release left it: without the lock file this one writes beside
+  // its records on Windows.
+  files::RemoveFile(path + "-verrou");
+  ASSERT_EQ(Listing(folder_), std::set<std::string>{"torakuni.sqlite"});
+  const std::string bytes = ReadFile(path);
+  {
+    AnswerRecorder recorder(path);
+    recorder.Record({Answer(5, 5, true)});
+    ASSERT_TRUE(recorder.Settle());
+    const auto notice = recorder.TakeNotice();
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_NE(notice->find("version plus récente de Torakuni"), std::string::npos) << *notice;
+    std::vector<RecordedAnswer> shown = answers;
+    shown.push_back(Answer(5, 5, true));
+    EXPECT_EQ(recorder.History(), FoldAnswers(shown));
+    const ProgressRecord progress = recorder.AskProgress(NowUtc()).get();
+    std::int64_t counted = 0;
+    for (const HistoryGrid& alphabet : progress.kana)
+      for (const auto& line : alphabet)
+        for (const KanaHistory& kana : line) counted += kana.answers;
+    EXPECT_EQ(counted, static_cast<std::int64_t>(shown.size()));
+  }
+  EXPECT_TRUE(ReadFile(path) == bytes) << "the newer record was written";
+  EXPECT_EQ(Listing(folder_), std::set<std::string>{"torakuni.sqlite"});
+
+  const std::string foreign = Path("notes.sqlite");
+  MakeDatabase(foreign, "PRAGMA journal_mode = WAL; CREATE TABLE notes (body TEXT); "
+                        "INSERT INTO notes VALUES ('garder');");
+  const std::set<std::string> listing = Listing(folder_);
+  try {
+    ReadProgress(AnswerRecorder::ProgressSnapshot{foreign, {}, {}}, NowUtc());
+    ADD_FAILURE() << "another program's database was read";
+  } catch (const RecordError& error) {
+    EXPECT_EQ(error.fault(), RecordFault::kForeign);
+    EXPECT_EQ(error.Text(), "ce fichier n'est pas un historique de Torakuni : il n'est pas modifié");
+  }
+  EXPECT_EQ(Listing(folder_), listing);
 }
 
 TEST_F(RecordStoreTest, MovingAsideNeverOverwritesAnEarlierDamagedFile) {

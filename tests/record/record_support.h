@@ -15,12 +15,16 @@
 #endif
 
 #include <cstdint>
+#include <filesystem>
 #include <random>
+#include <set>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "core/answer_history.h"
+#include "core/file_system.h"
 #include "core/quiz_settings.h"
 #ifndef _WIN32
 #include "tests/core/other_user.h"  // kOtherUser
@@ -41,6 +45,23 @@ inline RecordedAnswer Answer(int row, int col, bool right, std::int64_t time = 1
   a.given = std::move(given);
   a.right = right;
   return a;
+}
+
+// The names in a folder.
+inline std::set<std::string> Listing(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(files::PathOf(folder), error))
+    names.insert(files::Utf8Of(entry.path().filename()));
+  return names;
+}
+
+// A database of another program (or of a test's making) at `path`.
+inline void MakeDatabase(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
 }
 
 // What the i-th random answer gave: nothing every seventh, else "x0" to "x4".
