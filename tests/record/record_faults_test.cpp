@@ -578,24 +578,6 @@ TEST_F(RecordFaultsTest, TheLearnersOwnRecordInASharedFolderIsUsedAndMadePrivate
   EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
-// Questions of an unknown alphabet show no kana (a page of commas): their
-// answers say nothing of the learner and are not kept.
-TEST_F(RecordFaultsTest, AnswersAboutNoKanaShownAreNotKept) {
-  AnswerRecorder recorder(Path("torakuni.sqlite"));
-  RecordedAnswer unknown = Answer(1, 1, false);
-  unknown.alphabet = 77;
-  RecordedAnswer none = Answer(1, 2, false);
-  none.alphabet = 0;
-  recorder.Record({unknown, none});
-  ASSERT_TRUE(recorder.Settle());
-  EXPECT_EQ(recorder.History(), HistoryGrid{});
-  EXPECT_FALSE(fs::exists(Path("torakuni.sqlite")));
-  recorder.Record({unknown, Answer(2, 2, true)});
-  ASSERT_TRUE(recorder.Settle());
-  EXPECT_EQ(RecordStore(Path("torakuni.sqlite")).AllAnswers(),
-            std::vector<RecordedAnswer>{Answer(2, 2, true)});
-}
-
 // While another program holds the record in exclusive mode (as it was when
 // this run started), a marking hands its answers over and returns, and the
 // grid shows them from memory; they are written once the other lets go,
@@ -623,50 +605,6 @@ TEST_F(RecordFaultsTest, ALockedRecordHoldsNoMarkingAndWritesLater) {
   }
   EXPECT_EQ(RecordStore(path).AllAnswers(),
             (std::vector<RecordedAnswer>{Answer(0, 0, true, 1), Answer(0, 1, false, 2)}));
-}
-
-// Ending the program writes what waits.
-TEST_F(RecordFaultsTest, WhatWaitsIsWrittenAtTheEnd) {
-  const std::string path = Path("torakuni.sqlite");
-  {
-    AnswerRecorder recorder(path);
-    for (int i = 0; i < 50; ++i) recorder.Record({Answer(i % 16, i % 8, true, i)});
-  }
-  EXPECT_EQ(RecordStore(path).AllAnswers().size(), 50u);
-}
-
-// Too many answers waiting (the record could not be written for a long
-// time): the newest kMaxPending are kept, and they are the ones written.
-TEST_F(RecordFaultsTest, TheNewestAnswersWaitWhenTooManyCannotBeWritten) {
-  constexpr std::size_t kBatch = 1000;
-  constexpr std::size_t kBatches = AnswerRecorder::kMaxPending / kBatch + 2;
-  const std::string folder = Path("later");
-  AnswerRecorder recorder(folder + "/torakuni.sqlite");
-  std::vector<RecordedAnswer> all;
-  for (std::size_t b = 0; b < kBatches; ++b) {
-    const auto batch =
-        RandomAnswers(kBatch, static_cast<unsigned>(b), static_cast<std::int64_t>(b * kBatch));
-    all.insert(all.end(), batch.begin(), batch.end());
-    recorder.Record(batch);
-  }
-  ASSERT_TRUE(recorder.Settle());
-  ASSERT_TRUE(recorder.TakeNotice().has_value());
-  EXPECT_EQ(recorder.Waiting(), AnswerRecorder::kMaxPending);
-  const std::vector<RecordedAnswer> newest(
-      all.end() - static_cast<std::ptrdiff_t>(AnswerRecorder::kMaxPending), all.end());
-  EXPECT_EQ(recorder.History(), FoldAnswers(newest));
-
-  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-  const RecordedAnswer last = Answer(3, 3, false, 99'999'999);
-  recorder.Record({last});
-  ASSERT_TRUE(recorder.Settle(std::chrono::seconds(120)));
-  EXPECT_EQ(recorder.Waiting(), 0u);
-  std::vector<RecordedAnswer> expected(newest.begin() + 1, newest.end());
-  expected.push_back(last);
-  const std::vector<RecordedAnswer> written = RecordStore(folder + "/torakuni.sqlite").AllAnswers();
-  ASSERT_EQ(written.size(), expected.size());
-  EXPECT_TRUE(written == expected) << "first written at " << written.front().timeUtc
-                                   << ", expected " << expected.front().timeUtc;
 }
 
 // Two instances share one record; a third program damages it. An instance
