@@ -55,8 +55,7 @@ set_tests_properties(core_tests PROPERTIES LABELS core TIMEOUT 600)
 # The learning record: real SQLite files in temporary folders.
 file(GLOB RECORD_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/record/*_test.cpp)
 torakuni_leave_out_on_windows(RECORD_TEST_SOURCES
-  record_faults_test "its fixture sets POSIX permission bits and most of its cases need another user, mounts, sockets, sticky folders or forked programs"
-  record_progress_test "it forks second programs, kills one mid-change (kill -9) and mounts small disks")
+  record_faults_test "its fixture sets POSIX permission bits and most of its cases need another user, mounts, sockets, sticky folders or forked programs")
 add_executable(record_tests ${RECORD_TEST_SOURCES})
 target_include_directories(record_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(record_tests PRIVATE torakuni_record SQLite::SQLite3 GTest::gtest GTest::gtest_main)

@@ -5,13 +5,16 @@
 // that made them.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
+#ifndef _WIN32
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -21,13 +24,16 @@
 #include <thread>
 #include <vector>
 
+#include "core/file_system.h"
 #include "core/quiz_settings.h"
 #include "core/record_fold.h"
 #include "record/answer_recorder.h"
 #include "record/record_store.h"
 #include "tests/core/temp_folder.h"
 #include "tests/record/record_support.h"
+#ifndef _WIN32
 #include "tests/support/tied_fork.h"
+#endif
 
 namespace torakuni {
 namespace {
@@ -330,13 +336,21 @@ class WriterBetweenReadings {
     sqlite3_vfs* base = self.layer_.base();
     const int code = base->xOpen(base, name, file, flags, out);
     if (code == SQLITE_OK && file->pMethods != nullptr && (flags & SQLITE_OPEN_MAIN_DB) != 0 &&
-        (flags & SQLITE_OPEN_READONLY) != 0 && name != nullptr && self.path_ == name) {
+        (flags & SQLITE_OPEN_READONLY) != 0 && name != nullptr && SameName(self.path_, name)) {
       self.methods_ = *file->pMethods;
       self.baseMethods_ = file->pMethods;
       self.methods_.xShmLock = &ShmLock;
       file->pMethods = &self.methods_;
     }
     return code;
+  }
+  // SQLite hands its layer the full name, with backslashes on Windows.
+  static bool SameName(std::string path, std::string name) {
+    if (files::kNativeStyle == files::PathStyle::kWindows) {
+      std::replace(path.begin(), path.end(), '/', '\\');
+      std::replace(name.begin(), name.end(), '/', '\\');
+    }
+    return path == name;
   }
   // A reading ends when its connection lets go of its mark in the journal's index.
   static int ShmLock(sqlite3_file* file, int offset, int n, int flags) {
@@ -426,6 +440,9 @@ TEST_F(RecordProgressTest, AnswersGivenWhileTheWindowReadsCountOnce) {
 }
 
 TEST_F(RecordProgressTest, TwoProgramsBringingTheFileUpToDateAtOnce) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: it forks a program that holds the file and a second one that brings it up to date";
+#else
   const std::string path = Version1(RecordPath());
   // Both programs read version 1 while a third holds the write lock, then
   // both want to change it: the second finds it done. (Each in a process of
@@ -483,9 +500,13 @@ TEST_F(RecordProgressTest, TwoProgramsBringingTheFileUpToDateAtOnce) {
   EXPECT_GE(written, 1u);
   EXPECT_EQ(Sql(path, "PRAGMA user_version"), std::to_string(RecordStore::kSchemaVersion));
   ExpectWhole(path, kFixtureAnswers + written);
+#endif
 }
 
 TEST_F(RecordProgressTest, AFullDiskDuringTheChangeLeavesAWholeVersion1File) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: it mounts a small disk";
+#else
   constexpr int kExtra = 120000;
   const std::string big = Version1(Path("big.sqlite"), kExtra);
   const std::string disk = Path("disk");
@@ -514,10 +535,11 @@ TEST_F(RecordProgressTest, AFullDiskDuringTheChangeLeavesAWholeVersion1File) {
   EXPECT_EQ(recorder.History(), FoldAnswers(all));
   ExpectWhole(path, kFixtureAnswers + kExtra);
   EXPECT_EQ(Sql(path, "PRAGMA user_version"), "1");
+#endif
 }
 
-// How many bytes this process has written, all threads together.
-long long BytesWritten() {
+// How many bytes this process has written, all threads together (Linux).
+[[maybe_unused]] long long BytesWritten() {
   std::ifstream io("/proc/self/io");
   std::string key;
   long long value = 0;
@@ -530,6 +552,9 @@ long long BytesWritten() {
 // tried again at each marking, the answers wait, and once the disk has room
 // again it is done and they are written.
 TEST_F(RecordProgressTest, AnUpgradeThatDoesNotFitIsTriedAgainOnlyOnceThereIsRoom) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: it mounts a small disk and makes it bigger";
+#else
   constexpr int kExtra = 120000;
   const std::string big = Version1(Path("big.sqlite"), kExtra);
   const std::string disk = Path("disk");
@@ -560,11 +585,15 @@ TEST_F(RecordProgressTest, AnUpgradeThatDoesNotFitIsTriedAgainOnlyOnceThereIsRoo
   EXPECT_EQ(recorder.Waiting(), 0u);
   EXPECT_EQ(Sql(path, "PRAGMA user_version"), std::to_string(RecordStore::kSchemaVersion));
   ExpectWhole(path, kFixtureAnswers + kExtra + 5);
+#endif
 }
 
 // Bringing a large record up to date needs no temporary folder: a small one
 // on a disk of its own (as /var/tmp may be) does not make it fail.
 TEST_F(RecordProgressTest, BringingALargeFileUpToDateNeedsNoTemporaryFolder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: it mounts a small temporary folder";
+#else
   const std::string temporary = Path("tmp");
   testing::Mount mount(temporary, "size=64k");
   if (!mount.mounted()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
@@ -581,9 +610,13 @@ TEST_F(RecordProgressTest, BringingALargeFileUpToDateNeedsNoTemporaryFolder) {
   } inSmallFolder(temporary);
   EXPECT_EQ(RecordStore(path).SchemaVersion(), RecordStore::kSchemaVersion);
   ExpectWhole(path, kFixtureAnswers + kExtra);
+#endif
 }
 
 TEST_F(RecordProgressTest, AKillDuringTheChangeLeavesAWholeFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: it forks a program and kills it (kill -9)";
+#else
   constexpr int kExtra = 300000;
   const std::string path = Version1(RecordPath(), kExtra);
   const pid_t pid = torakuni::testing::ForkTied();
@@ -616,6 +649,7 @@ TEST_F(RecordProgressTest, AKillDuringTheChangeLeavesAWholeFile) {
   RecordStore store(path);
   EXPECT_EQ(store.SchemaVersion(), RecordStore::kSchemaVersion);
   ExpectWhole(path, kFixtureAnswers + kExtra);
+#endif
 }
 
 }  // namespace
