@@ -1,0 +1,53 @@
+# SPDX-License-Identifier: MIT
+# Cross-built for Windows with Qt: the window tests (Qt Test programs, no
+# GoogleTest), run under Wine on an X server, one ctest test each, one at a time. Qt's
+# libraries and plugins come from the cross Qt's prefix (WINEPATH,
+# QT_PLUGIN_PATH). Left out, each with its reason:
+set(windows_skipped
+  test_settings_problems "it acts as another user and changes POSIX permission bits"
+  test_speech "it hears the voice through a PulseAudio server it starts (posix_spawn)"
+  test_writing "Debian builds no handwriting recogniser (zinnia) for Windows"
+  test_selection_presets "it sets the zone through TZ, which Windows does not read"
+  # Not passing under Wine 8 yet, each to be looked into:
+  test_desktop_look "Qt's own texts (the edit fields' menu) come out in English: Qt's French translations are not shipped for Windows yet"
+  test_richtext "Wine has no Japanese face: the kana come out as fallback glyphs"
+  test_quiz_pages "Wine has no Japanese face: the kana come out as fallback glyphs"
+  test_progress "Wine has no Japanese face: 2 of its 16 cases measure the kana tiles' texts"
+  test_indicator_cache "the check boxes Wine draws differ from their stamped copies by whole pixels"
+  test_learning_record "1 of its 17 cases: the record's notice does not hand the focus back under Wine")
+
+file(GLOB GUI_TEST_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/forms/test_*.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/test_*.cpp)
+while(windows_skipped)
+  list(POP_FRONT windows_skipped name reason)
+  list(FILTER GUI_TEST_SOURCES EXCLUDE REGEX "/${name}\\.cpp$")
+  message(STATUS "skipped on Windows: ${name}: ${reason}")
+endwhile()
+
+# Qt's libraries need the compiler's own: beside the test programs.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name
+  OUTPUT_VARIABLE libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
+get_filename_component(gcc_dir ${libgcc} DIRECTORY)
+file(COPY ${gcc_dir}/libstdc++-6.dll ${gcc_dir}/libgcc_s_seh-1.dll
+  /usr/${TORAKUNI_MINGW_PREFIX}/lib/libwinpthread-1.dll DESTINATION ${CMAKE_CURRENT_BINARY_DIR})
+
+get_target_property(qt_core_dll Qt6::Core IMPORTED_LOCATION_RELEASE)
+get_filename_component(qt_bin ${qt_core_dll} DIRECTORY)
+get_filename_component(qt_prefix ${qt_bin} DIRECTORY)
+foreach(source ${GUI_TEST_SOURCES})
+  get_filename_component(name ${source} NAME_WE)
+  add_executable(${name} ${source} ${CMAKE_CURRENT_SOURCE_DIR}/qt_support/gui.h)
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR})
+  # SQLite for the tests that read the record themselves.
+  target_link_libraries(${name} PRIVATE torakuni_forms Qt6::Test SQLite::SQLite3)
+  # GCC 12 at -O3 takes libstdc++'s own string concatenation for an
+  # overlapping copy (its bug 105329): that warning is not ours to mend.
+  target_compile_options(${name} PRIVATE -Wno-restrict)
+  # Through Wine's X driver and Qt's own windows platform plugin: ctest runs
+  # them on one X server (scripts/windows starts it), which Wine's own
+  # processes share for the whole run (Wine draws no window without one).
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT 300
+    ENVIRONMENT "WINEPATH=${qt_bin};QT_PLUGIN_PATH=${qt_prefix}/plugins")
+endforeach()
