@@ -24,19 +24,24 @@ QString FrenchCount(std::int64_t n, const QString& one, const QString& many) {
   return FrenchNumber(n) + QLatin1Char(' ') + (n <= 1 ? one : many);
 }
 
+namespace {
+
+// ", aucune fausse", ", dont 3 fausses".
+QString WrongOf(std::int64_t wrong) {
+  return wrong == 0 ? QStringLiteral(", aucune fausse")
+                    : QStringLiteral(", dont ") +
+                          FrenchCount(wrong, QStringLiteral("fausse"), QStringLiteral("fausses"));
+}
+
+}  // namespace
+
 QString AnswersAndWrong(std::int64_t answers, std::int64_t wrong) {
-  return FrenchCount(answers, QStringLiteral("réponse"), QStringLiteral("réponses")) +
-         (wrong == 0 ? QStringLiteral(", aucune fausse")
-                     : QStringLiteral(", dont ") +
-                           FrenchCount(wrong, QStringLiteral("fausse"), QStringLiteral("fausses")));
+  return FrenchCount(answers, QStringLiteral("réponse"), QStringLiteral("réponses")) + WrongOf(wrong);
 }
 
 QString WrittenLine(std::int64_t written, std::int64_t wrong) {
   if (written <= 0) return {};
-  return QStringLiteral("Écrites : ") + FrenchNumber(written) +
-         (wrong == 0 ? QStringLiteral(", aucune fausse")
-                     : QStringLiteral(", dont ") +
-                           FrenchCount(wrong, QStringLiteral("fausse"), QStringLiteral("fausses")));
+  return QStringLiteral("Écrites : ") + FrenchNumber(written) + WrongOf(wrong);
 }
 
 QString ReadingTheRecord() { return QStringLiteral("Lecture de l'historique…"); }

@@ -14,6 +14,7 @@
 #include "core/look_alikes.h"
 #include "core/quiz_settings.h"
 #include "core/record_fold.h"
+#include "tests/support/time_zone.h"
 
 namespace torakuni {
 namespace {
@@ -163,14 +164,9 @@ TEST(FoldStateTest, AnyResealedStateIsRefusedOrAStateTheFoldCanCarryOn) {
 }
 
 TEST(FoldStateTest, TheCalendarMarkFollowsTheTimeZone) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the zone is set through TZ, which Windows does not read";
-#else
-  const char* old = std::getenv("TZ");
-  const std::string kept = old != nullptr ? old : "";
+  if (!testing::ZoneGuard("UTC").Set()) GTEST_SKIP() << testing::kZoneSkip;
   const auto markIn = [](const char* zone) {
-    setenv("TZ", zone, 1);
-    tzset();
+    const testing::ZoneGuard guard(zone);
     return LocalCalendarMark();
   };
   const std::uint64_t utc = markIn("UTC");
@@ -180,10 +176,6 @@ TEST(FoldStateTest, TheCalendarMarkFollowsTheTimeZone) {
   EXPECT_NE(utc, paris);
   EXPECT_NE(paris, tokyo);
   EXPECT_NE(utc, tokyo);
-  if (old != nullptr) setenv("TZ", kept.c_str(), 1);
-  else unsetenv("TZ");
-  tzset();
-#endif
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/quiz_settings.h"
-#include "tests/core/time_zone.h"
+#include "tests/support/time_zone.h"
 #include "core/record_fold.h"
 
 namespace torakuni {

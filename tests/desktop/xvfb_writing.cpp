@@ -166,10 +166,7 @@ class XvfbWriting : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QTest::qWait(300);  // the window manager has placed the window
     QSignalSpy marked(&window, &WritingWindow::Marked);
-    QProcess xdotool;
-    xdotool.start(u"xdotool"_s, DrawingCommands(*window.Canvas(), drawn.toStdString()));
-    QTRY_VERIFY_WITH_TIMEOUT(xdotool.state() == QProcess::NotRunning, 30000);
-    QCOMPARE(xdotool.exitCode(), 0);
+    QVERIFY(Xdotool(DrawingCommands(*window.Canvas(), drawn.toStdString())));
     QVERIFY(marked.count() > 0 || marked.wait(10000));
     QCOMPARE(window.Canvas()->Drawing().size(), static_cast<std::size_t>(KanaStrokeCount(drawn.toStdString())));
     QVERIFY2(window.LastAnswer().right == right, window.Verdict()->text().toUtf8().constData());

@@ -28,6 +28,7 @@
 #include "platform/fonts.h"
 #include "tests/qt_support/gui.h"
 #include "tests/qt_support/selection.h"
+#include "tests/support/time_zone.h"
 
 using torakuni::HistoryGrid;
 using torakuni::RecordDoor;
@@ -58,25 +59,6 @@ std::optional<QString> PressAndRead(Tfrm_table& dialog, QPushButton* button) {
   return seen.text;
 }
 
-// The process's time zone for one test, put back after it.
-class ZoneForTest {
- public:
-  explicit ZoneForTest(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    qputenv("TZ", zone);
-    tzset();
-  }
-  ~ZoneForTest() {
-    if (old_) qputenv("TZ", old_->c_str());
-    else qunsetenv("TZ");
-    tzset();
-  }
-  ZoneForTest(const ZoneForTest&) = delete;
-  ZoneForTest& operator=(const ZoneForTest&) = delete;
-
- private:
-  std::optional<std::string> old_;
-};
 
 }  // namespace
 
@@ -208,7 +190,7 @@ class SelectionPresetsTest : public QObject {
   }
   void dueTextsAndReviserTakeTheLocalDayOfTheClock() {
     QFETCH(qint64, now);
-    ZoneForTest paris("Europe/Paris");
+    torakuni::testing::ZoneGuard paris("Europe/Paris");
     const torakuni::LocalDayNumber today = torakuni::LocalDay(now);
     QCOMPARE(static_cast<std::int64_t>(today), now / 86'400 + 1);  // UTC is still on the eve
     // One right answer makes a kana due after a few days: answered that many

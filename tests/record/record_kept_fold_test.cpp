@@ -18,7 +18,7 @@
 #include "record/answer_recorder.h"
 #include "record/record_store.h"
 #include "tests/core/temp_folder.h"
-#include "tests/core/time_zone.h"
+#include "tests/support/time_zone.h"
 #include "tests/record/record_support.h"
 #include "tests/support/big_record.h"
 
