@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QTimer>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -44,8 +43,7 @@ int main(int argc, char** argv) {
   // --help and --version answer without a display.
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   if (const auto reply = torakuni::CommandLineReply(arguments, TORAKUNI_VERSION)) {
-    std::fputs(reply->c_str(), stdout);
-    return EXIT_SUCCESS;
+    return torakuni::files::PrintToStandardOutput(*reply) ? EXIT_SUCCESS : EXIT_FAILURE;
   }
   // Without a display: one French line and status 1.
   torakuni::DisplayStartGuard displayGuard;

@@ -192,6 +192,14 @@ std::string ExecutablePath();
 // absolute, else $HOME/.config (Linux); %APPDATA% (Windows). Empty when unknown.
 std::string UserConfigFolder();
 
+// ---- the terminal ----
+
+// Writes UTF-8 text on standard output, whole; false when it could not. On
+// Windows a windowed program has no console of its own: started from a
+// console it writes into that one (as UTF-16, whatever its code page), and
+// into a file or pipe as the UTF-8 bytes.
+bool PrintToStandardOutput(std::string_view text);
+
 // ---- time ----
 
 // The calendar parts of a time in the local zone and in UTC; false when the

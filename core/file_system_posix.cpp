@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/file_system.h"
@@ -247,6 +248,10 @@ std::string UserConfigFolder() {
   const char* home = std::getenv("HOME");
   if (home == nullptr || home[0] == '\0') return {};
   return (std::filesystem::path(home) / ".config").string();
+}
+
+bool PrintToStandardOutput(std::string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
 }
 
 bool LocalTime(std::int64_t timeUtc, std::tm& parts) {

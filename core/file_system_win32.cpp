@@ -12,6 +12,7 @@
 #include <share.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cwchar>
@@ -315,6 +316,41 @@ std::string UserConfigFolder() {
     if (c == '\\') c = '/';
   }
   return folder;
+}
+
+bool PrintToStandardOutput(std::string_view text) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  HANDLE borrowed = INVALID_HANDLE_VALUE;
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) {
+    // A windowed program has no console: it writes into the one it was
+    // started from, if any (the prompt may already be back by then).
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return false;
+    borrowed = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (borrowed == INVALID_HANDLE_VALUE) return false;
+    out = borrowed;
+  }
+  bool whole = true;
+  DWORD mode = 0;
+  if (GetConsoleMode(out, &mode)) {
+    // A console shows UTF-16 whatever its code page.
+    const std::u16string wide = Utf8ToUtf16(text);
+    for (std::size_t at = 0; whole && at < wide.size();) {
+      DWORD written = 0;
+      const auto part = static_cast<DWORD>(std::min<std::size_t>(wide.size() - at, 16384));
+      whole = WriteConsoleW(out, wide.data() + at, part, &written, nullptr) && written > 0;
+      at += written;
+    }
+  } else {
+    for (std::size_t at = 0; whole && at < text.size();) {
+      DWORD written = 0;
+      const auto part = static_cast<DWORD>(std::min<std::size_t>(text.size() - at, 1 << 20));
+      whole = WriteFile(out, text.data() + at, part, &written, nullptr) && written > 0;
+      at += written;
+    }
+  }
+  if (borrowed != INVALID_HANDLE_VALUE) CloseHandle(borrowed);
+  return whole;
 }
 
 namespace {

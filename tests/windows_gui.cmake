@@ -9,7 +9,6 @@ set(windows_skipped
   test_writing "Debian builds no handwriting recogniser (zinnia) for Windows"
   test_selection_presets "it sets the zone through TZ, which Windows does not read"
   # Not passing under Wine 8 yet, each to be looked into:
-  test_desktop_look "Qt's own texts (the edit fields' menu) come out in English: Qt's French translations are not shipped for Windows yet"
   test_richtext "Wine has no Japanese face: the kana come out as fallback glyphs"
   test_quiz_pages "Wine has no Japanese face: the kana come out as fallback glyphs"
   test_progress "Wine has no Japanese face: 2 of its 16 cases measure the kana tiles' texts"
@@ -35,6 +34,12 @@ file(COPY ${gcc_dir}/libstdc++-6.dll ${gcc_dir}/libgcc_s_seh-1.dll
 get_target_property(qt_core_dll Qt6::Core IMPORTED_LOCATION_RELEASE)
 get_filename_component(qt_bin ${qt_core_dll} DIRECTORY)
 get_filename_component(qt_prefix ${qt_bin} DIRECTORY)
+# Qt's paths for the test programs, as the program's qt.conf gives its own:
+# Qt's prefix, and its French texts from this machine's catalogue (the same
+# version of Qt). Wine sees this machine's root as the drive Z:.
+file(COPY /usr/share/qt6/translations/qtbase_fr.qm DESTINATION ${CMAKE_CURRENT_BINARY_DIR}/translations)
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/qt.conf
+  "[Paths]\nPrefix = Z:${qt_prefix}\nTranslations = Z:${CMAKE_CURRENT_BINARY_DIR}/translations\n")
 foreach(source ${GUI_TEST_SOURCES})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source} ${CMAKE_CURRENT_SOURCE_DIR}/qt_support/gui.h)
@@ -51,3 +56,14 @@ foreach(source ${GUI_TEST_SOURCES})
   set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT 300
     ENVIRONMENT "WINEPATH=${qt_bin};QT_PLUGIN_PATH=${qt_prefix}/plugins")
 endforeach()
+
+# torakuni.exe itself as Windows sees it: windowed, its icon and its version.
+add_executable(test_windows_program app/test_windows_program.cpp)
+target_link_libraries(test_windows_program PRIVATE Qt6::Test version)
+target_compile_definitions(test_windows_program PRIVATE
+  TORAKUNI_PROGRAM="$<TARGET_FILE:torakuni>" TORAKUNI_VERSION="${PROJECT_VERSION}")
+target_compile_options(test_windows_program PRIVATE -Wno-restrict)
+add_dependencies(test_windows_program torakuni)
+add_test(NAME test_windows_program COMMAND test_windows_program)
+set_tests_properties(test_windows_program PROPERTIES LABELS gui TIMEOUT 300
+  ENVIRONMENT "WINEPATH=${qt_bin};QT_PLUGIN_PATH=${qt_prefix}/plugins")

@@ -47,6 +47,14 @@ TEST(CommandLine, AnswersHelpAndVersionAndLeavesTheRestToQt) {
         EXPECT_EQ(reply->rfind("Utilisation : torakuni", 0), 0U);
         EXPECT_NE(reply->find("--version"), std::string::npos);
         EXPECT_NE(reply->find("torakuni.sqlite"), std::string::npos);
+        // The files as this system's learner finds them.
+#ifdef _WIN32
+        EXPECT_NE(reply->find("%APPDATA%\\torakuni\\torakuni.ini"), std::string::npos);
+        EXPECT_EQ(reply->find("~/"), std::string::npos);
+        EXPECT_EQ(reply->find("man torakuni"), std::string::npos);
+#else
+        EXPECT_NE(reply->find("~/.config/torakuni/torakuni.ini"), std::string::npos);
+#endif
         break;
       case Reply::kVersion:
         ASSERT_TRUE(reply.has_value());
