@@ -20,19 +20,25 @@ namespace torakuni {
 namespace {
 
 // Japanese faces found on Debian and its derivatives, the IPA ones first:
-// they are the ones the set-up script installs.
+// they are the ones the set-up script installs. Then Windows's own: every
+// Windows 10 and 11 has MS Gothic and Yu Gothic, but the Mincho faces (MS
+// Mincho, Yu Mincho) and Meiryo come only with the optional Japanese
+// supplemental fonts, which a French Windows lacks: there the Mincho name
+// shows in MS Gothic.
 const QStringList kGothicFaces = {
     QStringLiteral("IPAGothic"),           QStringLiteral("IPAPGothic"),
     QStringLiteral("Noto Sans CJK JP"),    QStringLiteral("Source Han Sans JP"),
     QStringLiteral("VL Gothic"),           QStringLiteral("TakaoGothic"),
     QStringLiteral("TakaoPGothic"),        QStringLiteral("Sazanami Gothic"),
-    QStringLiteral("Droid Sans Fallback"),
+    QStringLiteral("Droid Sans Fallback"), QStringLiteral("Yu Gothic"),
+    QStringLiteral("Meiryo"),              QStringLiteral("MS UI Gothic"),
 };
 const QStringList kMinchoFaces = {
     QStringLiteral("IPAMincho"),         QStringLiteral("IPAPMincho"),
     QStringLiteral("Noto Serif CJK JP"), QStringLiteral("Source Han Serif JP"),
     QStringLiteral("TakaoMincho"),       QStringLiteral("TakaoPMincho"),
-    QStringLiteral("Sazanami Mincho"),
+    QStringLiteral("Sazanami Mincho"),   QStringLiteral("Yu Mincho"),
+    QStringLiteral("BIZ UDMincho"),
 };
 const QStringList kFixedFaces = {
     QStringLiteral("DejaVu Sans Mono"),
@@ -45,6 +51,16 @@ constexpr int kWarmHeight = 32;
 
 // How many of the missing kana the warning names.
 constexpr qsizetype kMissingShown = 12;
+
+// How the learner gets the Japanese faces on this system.
+#ifdef Q_OS_WIN
+const QString kInstallJapaneseFaces = QStringLiteral(
+    "Ajoutez les polices japonaises de Windows : Paramètres, Fonctionnalités facultatives, "
+    "« Polices supplémentaires japonaises ».");
+#else
+const QString kInstallJapaneseFaces =
+    QStringLiteral("Installez les paquets Debian fonts-ipafont-gothic et fonts-ipafont-mincho.");
+#endif
 
 const QString kGothicName = QStringLiteral("MS Gothic");
 const QString kMinchoName = QStringLiteral("MS Mincho");
@@ -81,7 +97,7 @@ std::u32string TableKana() {
 void InstallFontSubstitutions() {
   QFont::insertSubstitutions(kGothicName, kGothicFaces);
   // A Gothic face still shows kana when no Mincho face is installed.
-  QFont::insertSubstitutions(kMinchoName, kMinchoFaces + kGothicFaces);
+  QFont::insertSubstitutions(kMinchoName, kMinchoFaces + QStringList{kGothicName} + kGothicFaces);
 
   const QString sans = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
   for (const QString& name :
@@ -154,10 +170,8 @@ QString KanaFontProblem(const QFont& gothic, const QFont& mincho) {
                         .arg(name, QFontInfo(font).family(), missing));
   }
   if (problems.isEmpty()) return {};
-  return QStringLiteral(
-             "Les polices japonaises ne peuvent pas afficher tous les kanas :\n%1\n\n"
-             "Installez les paquets Debian fonts-ipafont-gothic et fonts-ipafont-mincho.")
-      .arg(problems.join(QLatin1Char('\n')));
+  return QStringLiteral("Les polices japonaises ne peuvent pas afficher tous les kanas :\n%1\n\n%2")
+      .arg(problems.join(QLatin1Char('\n')), kInstallJapaneseFaces);
 }
 
 QString KanaFontProblem() {

@@ -137,8 +137,14 @@ class TestFonts : public QObject {
     for (const QChar kana : QString::fromUtf8("かゃんカャン")) QVERIFY(missing.contains(kana));
 
     const QString problem = torakuni::KanaFontProblem(latin, QFont(kMincho));
+    // What to install, for this system.
+#ifdef Q_OS_WIN
+    QVERIFY(problem.contains(QString::fromUtf8("« Polices supplémentaires japonaises »")));
+    QVERIFY(!problem.contains(QStringLiteral("Debian")));
+#else
     QVERIFY(problem.contains(QStringLiteral("fonts-ipafont-gothic")));
     QVERIFY(problem.contains(QStringLiteral("fonts-ipafont-mincho")));
+#endif
     QVERIFY(problem.contains(QString::fromUtf8("« MS Gothic »")));
     QVERIFY(!problem.contains(QString::fromUtf8("« MS Mincho »")));
   }
