@@ -7,7 +7,6 @@ set(windows_skipped
   test_settings_problems "it acts as another user and changes POSIX permission bits"
   test_speech "it hears the voice through a PulseAudio server it starts (posix_spawn)"
   test_writing "Debian builds no handwriting recogniser (zinnia) for Windows"
-  test_selection_presets "it sets the zone through TZ, which Windows does not read"
   # Not passing under Wine 8 yet, each to be looked into:
   test_richtext "Wine has no Japanese face: the kana come out as fallback glyphs"
   test_quiz_pages "Wine has no Japanese face: the kana come out as fallback glyphs"

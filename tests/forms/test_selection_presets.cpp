@@ -191,6 +191,7 @@ class SelectionPresetsTest : public QObject {
   void dueTextsAndReviserTakeTheLocalDayOfTheClock() {
     QFETCH(qint64, now);
     torakuni::testing::ZoneGuard paris("Europe/Paris");
+    if (!paris.Set()) QSKIP(torakuni::testing::kZoneSkip);
     const torakuni::LocalDayNumber today = torakuni::LocalDay(now);
     QCOMPARE(static_cast<std::int64_t>(today), now / 86'400 + 1);  // UTC is still on the eve
     // One right answer makes a kana due after a few days: answered that many

@@ -38,6 +38,12 @@ inline PaintedText CheckPaintedText(RichTextDisplay& display) {
   const QRgb background = display.palette().color(QPalette::Base).rgb();
   const QPoint origin = display.DocumentOrigin();
 
+  // The blanks of the text: Windows's font engine gives a space a box of one
+  // pixel, so they are told by their glyphs, not by an empty box alone.
+  QString blanks;
+  for (const QChar c : display.PlainText()) {
+    if (c.isSpace() && !blanks.contains(c)) blanks.append(c);
+  }
   QVector<QRectF> boxes;
   for (QTextBlock block = display.document()->begin(); block.isValid(); block = block.next()) {
     const QTextLayout* layout = block.layout();
@@ -45,9 +51,11 @@ inline PaintedText CheckPaintedText(RichTextDisplay& display) {
       for (const QGlyphRun& run : layout->lineAt(i).glyphRuns()) {
         const QList<quint32> indexes = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
+        QList<quint32> blankGlyphs = run.rawFont().glyphIndexesForString(blanks);
+        blankGlyphs.removeAll(0);  // a blank the face lacks: its missing-glyph box shows
         for (qsizetype g = 0; g < indexes.size(); ++g) {
           const QRectF shape = run.rawFont().boundingRect(indexes[g]);
-          if (shape.isEmpty()) continue;  // a blank
+          if (shape.isEmpty() || blankGlyphs.contains(indexes[g])) continue;  // a blank
           boxes << shape.translated(positions[g] + layout->position() + QPointF(origin));
         }
       }
