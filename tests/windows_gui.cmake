@@ -8,11 +8,9 @@ set(windows_skipped
   test_speech "it hears the voice through a PulseAudio server it starts (posix_spawn)"
   test_writing "Debian builds no handwriting recogniser (zinnia) for Windows"
   # Not passing under Wine 8 yet, each to be looked into:
-  test_richtext "Wine has no Japanese face: the kana come out as fallback glyphs"
-  test_quiz_pages "Wine has no Japanese face: the kana come out as fallback glyphs"
-  test_progress "Wine has no Japanese face: 2 of its 16 cases measure the kana tiles' texts"
+  test_progress "2 of its 16 cases: Qt under Wine finds no face for the dialog font Wine names (MS Shell Dlg) and takes the serif C059, 22 % taller than DejaVu Sans; at the window's smallest size two lines of kana and the roumaji then overflow a tile at the 6-pt floor"
   test_indicator_cache "the check boxes Wine draws differ from their stamped copies by whole pixels"
-  test_learning_record "1 of its 17 cases: the record's notice does not hand the focus back under Wine")
+  )
 
 file(GLOB GUI_TEST_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/forms/test_*.cpp

@@ -37,6 +37,7 @@
 #include "tests/support/big_record.h"
 #include "tests/qt_support/main_window.h"
 #include "tests/qt_support/quiz.h"
+#include "tests/qt_support/wine.h"
 
 using torakuni::QuizSettings;
 using torakuni::RecordedAnswer;
@@ -454,8 +455,10 @@ class LearningRecordTest : public QObject {
     QVERIFY(!notice->isModal());
     QVERIFY(notice->text().contains(Q(RecordPath())));
     QVERIFY(notice->testAttribute(Qt::WA_ShowWithoutActivating));
-    if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {
-      // (The offscreen platform activates every window it shows.)
+    // (The offscreen platform activates every window it shows; Wine 8 about one
+    // time in three.)
+    if (QGuiApplication::platformName() != QStringLiteral("offscreen") &&
+        !torakuni::testing::UnderWine()) {
       QCOMPARE(QApplication::activeWindow(), main_.get());
       QCOMPARE(QApplication::focusWidget(), focused);
       main_->EdSaisie->clear();

@@ -372,11 +372,15 @@ class TestRichText : public QObject {
     QFETCH(int, halfPoints);
     QFETCH(bool, kept);
     for (const int police : {torakuni::kGothic, torakuni::kMincho}) {
-      RichTextDisplay display;
+      // Inside a window, as in the program: a window of its own cannot be as
+      // narrow as a choice everywhere (Windows keeps room for its title bar).
+      QWidget window;
+      RichTextDisplay display(&window);
       if (!framed) display.setFrameShape(QFrame::NoFrame);
       display.resize(size);
-      display.show();
-      QVERIFY(QTest::qWaitForWindowExposed(&display));
+      window.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&window));
+      QCOMPARE(display.size(), size);
       display.LoadRtf(BuildRtfDocument(police, text.toStdString(), selector, halfPoints));
       QVERIFY(display.TextFits());
       const auto painted = torakuni::testing::CheckPaintedText(display);

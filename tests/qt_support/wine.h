@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Whether a Windows test program runs under Wine rather than Windows, for the
+// few cases where Wine is measured to behave otherwise (each says how).
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace torakuni::testing {
+
+inline bool UnderWine() {
+#ifdef _WIN32
+  // Wine's ntdll has a function of its own that Windows's lacks.
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+  return false;
+#endif
+}
+
+}  // namespace torakuni::testing
