@@ -72,7 +72,9 @@ class TestIndicatorCache : public QObject {
   Q_OBJECT
  private slots:
   void stampsWhatTheStyleDraws() {
-    std::unique_ptr<QStyle> plain(QStyleFactory::create(QStringLiteral("Fusion")));
+    // A fresh copy of the style in force: Fusion here, windowsvista on Windows.
+    std::unique_ptr<QStyle> plain(QStyleFactory::create(QApplication::style()->name()));
+    QVERIFY(plain != nullptr);
     const QImage drawn = PaintRow(plain.get());
 
     torakuni::CacheIndicatorPictures(*qApp);
