@@ -3,6 +3,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QtMath>
 #include <algorithm>
 #include <map>
 
@@ -27,7 +28,45 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 CalendarChart::CalendarChart(QWidget* parent)
     : ChartPart(QStringLiteral("Calendrier des douze dernières semaines"), parent) {
   setObjectName(QStringLiteral("CalendarChart"));
-  setMinimumSize(12 * 14 + 30, 7 * 14 + 80);
+}
+
+QSize CalendarChart::minimumSizeHint() const {
+  // Small enough for a small screen, and never so small that the days at
+  // their smallest, the weekday letters and the run's sentence under them
+  // would run into each other: a larger desktop font makes the part larger.
+  const QSize floor(12 * 14 + 30, 7 * 14 + 80);
+  const Frame frame = Framed();
+  const double width =
+      std::max<double>(floor.width(), frame.left + kSpace + kCalendarWeeks * kSmallestSide);
+  const double height = frame.line + 2 + DaysHeight(kSmallestSide, frame.line) + 2 * kSpace +
+                        RunHeight(width);
+  return QSize(qCeil(width), qCeil(height)).expandedTo(floor);
+}
+
+CalendarChart::Frame CalendarChart::Framed() const {
+  const QFontMetricsF metrics(font());
+  Frame frame{metrics.height(), 0};
+  for (const QString& letter : kWeekdayLetters)
+    frame.left = std::max(frame.left, metrics.horizontalAdvance(letter));
+  frame.left += 2 * kSpace;
+  return frame;
+}
+
+double CalendarChart::RunHeight(double width) const {
+  // The run's sentence, on as many lines as the width needs.
+  return QFontMetricsF(font())
+      .boundingRect(QRectF(0, 0, width, 1e6), Qt::AlignLeft | Qt::TextWordWrap, RunText())
+      .height();
+}
+
+double CalendarChart::LetterOverhang(double side, double line) {
+  // The weekday letters are centred on their rows: the first reaches above
+  // the days and the last below them when the font is taller than a day.
+  return std::max(0.0, (line - side) / 2);
+}
+
+double CalendarChart::DaysHeight(double side, double line) {
+  return 7 * side + 2 * LetterOverhang(side, line);
 }
 
 void CalendarChart::Show(const ProgressView& view) {
@@ -38,6 +77,7 @@ void CalendarChart::SetDays(std::vector<CalendarDay> days, std::int64_t busiest,
   days_ = std::move(days);
   busiest_ = busiest;
   run_ = run;
+  updateGeometry();  // the run's sentence may take another line
   Reset();
 }
 
@@ -55,22 +95,18 @@ CalendarChart::Layout CalendarChart::LayOut() const {
   Layout layout;
   const QFont normal = font();
   const QFontMetricsF metrics(normal);
-  const double line = metrics.height();
-  double left = 0;
-  for (const QString& letter : kWeekdayLetters) left = std::max(left, metrics.horizontalAdvance(letter));
-  left += 2 * kSpace;
-  // The run's sentence below, on as many lines as the width needs.
-  const QRectF runArea(0, 0, width(), height());
-  const double runHeight =
-      metrics.boundingRect(runArea, Qt::AlignLeft | Qt::TextWordWrap, RunText()).height();
+  const auto [line, left] = Framed();
+  // The run's sentence below.
+  const double runHeight = RunHeight(width());
   const double top = line + 2;
-  layout.side = std::max(kSmallestSide, std::min((width() - left - kSpace) / kCalendarWeeks,
-                                                 (height() - top - runHeight - 2 * kSpace) / 7));
-  layout.origin = QPointF(left, top);
+  const double rows = height() - top - runHeight - 2 * kSpace;  // what the days may take
+  layout.side = std::max(kSmallestSide, std::min({(width() - left - kSpace) / kCalendarWeeks,
+                                                  rows / 7, (rows - line) / 6}));
+  layout.origin = QPointF(left, top + LetterOverhang(layout.side, line));
 
   for (int weekday = 0; weekday < 7; weekday += 2) {
     layout.texts.push_back(PlacedText(kWeekdayLetters[weekday], normal,
-                                      QRectF(0, top + weekday * layout.side, left - kSpace,
+                                      QRectF(0, layout.origin.y() + weekday * layout.side, left - kSpace,
                                              layout.side),
                                       Qt::AlignRight | Qt::AlignVCenter));
   }
@@ -103,7 +139,7 @@ CalendarChart::Layout CalendarChart::LayOut() const {
     limit = named.back().box.left();
   }
   layout.texts.insert(layout.texts.end(), named.rbegin(), named.rend());
-  const double runTop = layout.origin.y() + 7 * layout.side + kSpace;
+  const double runTop = top + DaysHeight(layout.side, line) + kSpace;
   layout.texts.push_back(PlacedText(RunText(), normal,
                                     QRectF(0, runTop, width(), std::max(line, height() - runTop)),
                                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap));

@@ -15,6 +15,7 @@ class CalendarChart : public ChartPart {
  public:
   explicit CalendarChart(QWidget* parent);
   void Show(const ProgressView& view) override;
+  QSize minimumSizeHint() const override;
   void SetDays(std::vector<CalendarDay> days, std::int64_t busiest, int run);
 
   int Count() const override { return static_cast<int>(days_.size()); }
@@ -39,6 +40,18 @@ class CalendarChart : public ChartPart {
     double side = 0;
     std::vector<ChartText> texts;
   };
+  // The weekday letters' column and the height of a line, from the font.
+  struct Frame {
+    double line;
+    double left;
+  };
+  Frame Framed() const;
+  // The height of the run's sentence wrapped to `width`.
+  double RunHeight(double width) const;
+  // How far the weekday letters reach beyond the days, above and below; the
+  // height the seven rows of days take with their letters.
+  static double LetterOverhang(double side, double line);
+  static double DaysHeight(double side, double line);
   const Layout& Laid() const;
   Layout LayOut() const;
   static QRectF SquareAt(const Layout& layout, int week, int weekday);

@@ -156,13 +156,15 @@ ExamChart::Layout ExamChart::LayOut() const {
                                       QRectF(0, at - line / 2, left - kSpace, line),
                                       Qt::AlignRight | Qt::AlignVCenter));
   }
-  // The eras from the best down, each where it leaves the one above whole.
+  // The eras from the best down, each where it leaves the one above whole,
+  // and above the dates, which may reach under them.
   double freeFrom = 0;
+  const double datesTop = exams_.empty() ? height() : plot.bottom() + 2;
   for (auto bound = bounds.rbegin(); bound != bounds.rend(); ++bound) {
     const double high = bound == bounds.rbegin() ? 100.0 : *(bound - 1);
     const double middle = (Map(plot, first_, high).y() + Map(plot, first_, *bound).y()) / 2;
     const double h = smallMetrics.height();
-    if (middle - h / 2 < freeFrom || middle + h / 2 > height()) continue;
+    if (middle - h / 2 < freeFrom || middle + h / 2 > datesTop) continue;
     const ChartText era = PlacedText(EraName(*bound), small,
                                      QRectF(plot.right() + kSpace, middle - h / 2, right, h),
                                      Qt::AlignLeft | Qt::AlignVCenter);

@@ -3,6 +3,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QtMath>
 #include <QPolygonF>
 #include <algorithm>
 
@@ -62,7 +63,6 @@ QString FiguresOf(const KanaProgress& k) {
 
 KanaChart::KanaChart(QWidget* parent) : ChartPart(QStringLiteral("Les 104 kanas"), parent) {
   setObjectName(QStringLiteral("KanaChart"));
-  setMinimumSize(8 * 36 + 10, 16 * 18 + 10);
   KanaGrid grid;
   FillKanaTexts(grid);
   for (int row = 0; row < kRows; ++row)
@@ -75,6 +75,7 @@ void KanaChart::Show(const ProgressView& view) { SetKana(view.progress.kana, vie
 void KanaChart::SetKana(const std::array<KanaProgressGrid, 2>& kana, std::int32_t alphabet) {
   kana_ = kana;
   alphabet_ = alphabet;
+  updateGeometry();  // a line per alphabet: the smallest size follows
   Reset();
 }
 
@@ -153,6 +154,49 @@ const std::vector<ChartText>& KanaChart::Laid() const {
   return *texts_;
 }
 
+std::pair<QFont, QFont> KanaChart::TileFonts(double points) const {
+  QFont kanaFont = font();
+  QFont roumajiFont = font();
+  kanaFont.setPointSizeF(points);
+  roumajiFont.setPointSizeF(std::max(kSmallest, points * kRoumajiShare));
+  return {kanaFont, roumajiFont};
+}
+
+QSizeF KanaChart::TileRoom(double points, bool below) const {
+  // The widest texts of any tile and the height of its lines, with the
+  // tile's own margins: what one tile needs, every tile being as large.
+  const std::vector<std::int32_t> alphabets = AlphabetsAsked(alphabet_);
+  const auto lines = static_cast<double>(alphabets.size());
+  const auto [kanaFont, roumajiFont] = TileFonts(points);
+  const QFontMetricsF kanaMetrics(kanaFont);
+  const QFontMetricsF roumajiMetrics(roumajiFont);
+  double width = 0;
+  for (const auto& [row, col] : cells_) {
+    double widest = 0;
+    for (const std::int32_t alphabet : alphabets)
+      widest = std::max(widest, kanaMetrics.horizontalAdvance(QString::fromStdString(
+                                    KanaUtf8(row, col, alphabet == kKatakana))));
+    const double roumaji = roumajiMetrics.horizontalAdvance(Roumaji(row, col));
+    width = std::max(width, below ? std::max(widest, roumaji) : widest + kInside + roumaji);
+  }
+  const double height = lines * kanaMetrics.height() + (below ? roumajiMetrics.height() : 0.0);
+  return {width + 2 * kInside + kMarkRoom, height};
+}
+
+QSize KanaChart::minimumSizeHint() const {
+  // Small enough for a small screen, and never so small that the tiles
+  // cannot hold their texts whole at the smallest size, in whichever
+  // arrangement takes less room: a taller or wider desktop font makes the
+  // part, and so the window, larger.
+  const QSizeF beside = TileRoom(kSmallest, false);
+  const QSizeF below = TileRoom(kSmallest, true);
+  const QSizeF tile = beside.width() * beside.height() <= below.width() * below.height() ? beside : below;
+  // A tile stands one pixel inside its cell (CellRect).
+  const QSize needed(qCeil((tile.width() + 2) * kCols + 2 + kGap),
+                     qCeil((tile.height() + 2) * kRows + 2 + kGap));
+  return needed.expandedTo(QSize(8 * 36 + 10, 16 * 18 + 10));
+}
+
 std::vector<ChartText> KanaChart::LayOut() const {
   // A tile holds its kana, one line per alphabet practised, and the roumaji,
   // smaller, at their right or under them: whichever lets the kana be
@@ -160,32 +204,10 @@ std::vector<ChartText> KanaChart::LayOut() const {
   // window's own, at which each tile holds them whole.
   const std::vector<std::int32_t> alphabets = AlphabetsAsked(alphabet_);
   const auto lines = static_cast<double>(alphabets.size());
-  const auto fonts = [this](double points) {
-    QFont kanaFont = font();
-    QFont roumajiFont = font();
-    kanaFont.setPointSizeF(points);
-    roumajiFont.setPointSizeF(std::max(kSmallest, points * kRoumajiShare));
-    return std::make_pair(kanaFont, roumajiFont);
-  };
+  const QSizeF cell = CellRect(0, 0).size();  // every tile is as large
   const auto fits = [&](double points, bool below) {
-    const auto [kanaFont, roumajiFont] = fonts(points);
-    const QFontMetricsF kanaMetrics(kanaFont);
-    const QFontMetricsF roumajiMetrics(roumajiFont);
-    for (int i = 0; i < Count(); ++i) {
-      const auto& [row, col] = cells_[static_cast<std::size_t>(i)];
-      const QRectF cell = CellRect(row, col);
-      double widest = 0;
-      for (const std::int32_t alphabet : alphabets)
-        widest = std::max(widest, kanaMetrics.horizontalAdvance(QString::fromStdString(
-                                      KanaUtf8(row, col, alphabet == kKatakana))));
-      const double room = cell.width() - 2 * kInside - kMarkRoom;
-      const double roumaji = roumajiMetrics.horizontalAdvance(Roumaji(row, col));
-      const double width = below ? std::max(widest, roumaji) : widest + kInside + roumaji;
-      const double height =
-          lines * kanaMetrics.height() + (below ? roumajiMetrics.height() : 0.0);
-      if (width > room || height > cell.height()) return false;
-    }
-    return true;
+    const QSizeF room = TileRoom(points, below);
+    return room.width() <= cell.width() && room.height() <= cell.height();
   };
   const auto largest = [&](bool below) {
     double points = PointSize() * 1.3;
@@ -194,8 +216,9 @@ std::vector<ChartText> KanaChart::LayOut() const {
   };
   const double beside = largest(false);
   const double under = largest(true);
-  const bool below = under > beside;
-  const auto [kanaFont, roumajiFont] = fonts(below ? under : beside);
+  // At the smallest size the arrangement that fits, when only one does.
+  const bool below = under > beside || (under == beside && !fits(beside, false) && fits(under, true));
+  const auto [kanaFont, roumajiFont] = TileFonts(below ? under : beside);
 
   const double lineHeight = QFontMetricsF(kanaFont).height();
   const double roumajiHeight = below ? QFontMetricsF(roumajiFont).height() : 0.0;

@@ -33,6 +33,7 @@ class KanaChart : public ChartPart {
   // What the tile shows (tint, ▲ ▼): its kana's figures, or with both
   // alphabets the weaker kana's.
   const KanaProgress& Shown(int index) const;
+  QSize minimumSizeHint() const override;
 
  protected:
   std::vector<ChartText> ItemTexts() const override;
@@ -43,6 +44,11 @@ class KanaChart : public ChartPart {
 
  private:
   QString Caption(int index) const;  // "か", "カ" or "か カ": how a tooltip begins
+  // The kana's and the roumaji's fonts at `points` for the kana.
+  std::pair<QFont, QFont> TileFonts(double points) const;
+  // What a tile needs to hold its texts whole at `points`, the roumaji beside
+  // the kana or below them: the widest tile's width and the lines' height.
+  QSizeF TileRoom(double points, bool below) const;
   const std::vector<ChartText>& Laid() const;
   std::vector<ChartText> LayOut() const;
   std::array<KanaProgressGrid, 2> kana_{};

@@ -3,6 +3,8 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QtMath>
+#include <algorithm>
 
 #include "forms/french_text.h"
 
@@ -10,7 +12,15 @@ namespace torakuni {
 
 TotalsPart::TotalsPart(QWidget* parent) : ChartPart(QStringLiteral("Totaux"), parent) {
   setObjectName(QStringLiteral("TotalsPart"));
-  setMinimumSize(200, kLineHeight * Lines());
+}
+
+QSize TotalsPart::minimumSizeHint() const {
+  // A line holds its caption and, under it, its value at least as large
+  // (and bold):
+  // a larger desktop font makes the part taller.
+  const double texts = QFontMetricsF(font()).height() + QFontMetricsF(Scaled(1.0, true)).height();
+  const int line = std::max(kLineHeight, qCeil(texts) + 4);  // LineRect's margin
+  return QSize(200, line * Lines());
 }
 
 void TotalsPart::Show(const ProgressView& view) { SetTotals(view.progress.totals); }
@@ -33,7 +43,7 @@ void TotalsPart::SetTotals(const ProgressTotals& totals) {
                                           static_cast<double>(totals.written)) +
                             QStringLiteral(" justes)"));
   }
-  setMinimumHeight(kLineHeight * Lines());
+  updateGeometry();  // a line more or less
   Reset();
 }
 

@@ -16,6 +16,7 @@ class TotalsPart : public ChartPart {
  public:
   explicit TotalsPart(QWidget* parent);
   void Show(const ProgressView& view) override;
+  QSize minimumSizeHint() const override;
   void SetTotals(const ProgressTotals& totals);
 
   int Count() const override { return static_cast<int>(lines_.size()); }

@@ -6,10 +6,7 @@
 set(windows_skipped
   test_settings_problems "it acts as another user and changes POSIX permission bits"
   test_speech "it hears the voice through a PulseAudio server it starts (posix_spawn)"
-  test_writing "Debian builds no handwriting recogniser (zinnia) for Windows"
-  # Not passing under Wine 8 yet, each to be looked into:
-  test_progress "2 of its 16 cases: Qt under Wine finds no face for the dialog font Wine names (MS Shell Dlg) and takes the serif C059, 22 % taller than DejaVu Sans; at the window's smallest size two lines of kana and the roumaji then overflow a tile at the 6-pt floor"
-  )
+  test_writing "Debian builds no handwriting recogniser (zinnia) for Windows")
 
 file(GLOB GUI_TEST_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/forms/test_*.cpp

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QFontDatabase>
 #include <QTest>
 #include <QToolTip>
 #include <filesystem>
@@ -178,6 +179,10 @@ struct AccessibleEvents {
     QAccessible::setActive(false);
   }
 };
+
+// A serif face whose lines are a fifth taller than DejaVu Sans's (Debian
+// package fonts-urw-base35): Qt takes it for the dialog font under Wine.
+const QString kTallFace = QStringLiteral("C059");
 
 }  // namespace
 
@@ -443,6 +448,7 @@ class ProgressWindowTest : public QObject {
   // a larger one, on light and dark palettes (and at twice the scale in the
   // _2x run), for the records that cut or crossed texts before.
   void everyTextIsWholeInsideItsPartAndClearOfTheOthers() {
+    QVERIFY2(QFontDatabase::hasFamily(kTallFace), "no C059: scripts/setup installs fonts-urw-base35");
     const std::int64_t backInFebruary = kNow + 63 * 86400;  // Tuesday 16 February 2027
     std::vector<RecordedAnswer> exams;
     std::vector<RecordedQuiz> quizzes;
@@ -483,26 +489,32 @@ class ProgressWindowTest : public QObject {
         ProgressWindow window(alphabet);
         window.ShowProgress(progress);
         window.show();
-        for (const QPalette& palette : {LightPalette(), DarkPalette()}) {
-          for (const double points : {0.0, 11.0}) {
-            window.setPalette(palette);
-            QFont font = QApplication::font();
-            if (points > 0) font.setPointSizeF(points);
-            window.setFont(font);
-            for (const bool smallest : {false, true}) {
-              window.resize(smallest ? window.minimumSizeHint() : QSize(900, 600));
-              QCoreApplication::processEvents();
-              for (const ChartPart* part : window.Parts()) {
-                const QString faults = TextFaults(part);
-                QVERIFY2(faults.isEmpty(),
-                         qPrintable(QStringLiteral("%1, %2, %3 pt, %4, %5x%6, %7:\n%8")
-                                        .arg(QString::fromUtf8(record))
-                                        .arg(AlphabetName(alphabet))
-                                        .arg(font.pointSizeF())
-                                        .arg(palette == DarkPalette() ? QStringLiteral("dark") : QStringLiteral("light"))
-                                        .arg(part->width())
-                                        .arg(part->height())
-                                        .arg(part->objectName(), faults)));
+        // The desktop's face, and a serif one whose lines are a fifth taller
+        // (the one Qt takes for the dialog font under Wine).
+        for (const QString& family : {QString(), kTallFace}) {
+          for (const QPalette& palette : {LightPalette(), DarkPalette()}) {
+            for (const double points : {0.0, 11.0}) {
+              window.setPalette(palette);
+              QFont font = QApplication::font();
+              if (!family.isEmpty()) font.setFamily(family);
+              if (points > 0) font.setPointSizeF(points);
+              window.setFont(font);
+              for (const bool smallest : {false, true}) {
+                window.resize(smallest ? window.minimumSizeHint() : QSize(900, 600));
+                QCoreApplication::processEvents();
+                for (const ChartPart* part : window.Parts()) {
+                  const QString faults = TextFaults(part);
+                  QVERIFY2(faults.isEmpty(),
+                           qPrintable(QStringLiteral("%1, %2, %3 %4 pt, %5, %6x%7, %8:\n%9")
+                                          .arg(QString::fromUtf8(record))
+                                          .arg(AlphabetName(alphabet))
+                                          .arg(QFontInfo(font).family())
+                                          .arg(font.pointSizeF())
+                                          .arg(palette == DarkPalette() ? QStringLiteral("dark") : QStringLiteral("light"))
+                                          .arg(part->width())
+                                          .arg(part->height())
+                                          .arg(part->objectName(), faults)));
+                }
               }
             }
           }
