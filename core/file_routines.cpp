@@ -76,6 +76,7 @@ std::string SystemErrorText(int error) {
     case EEXIST: return "un fichier de ce nom existe déjà";
     case EISDIR: return "c'est un répertoire";
     case ENXIO: return "ce n'est pas un fichier ordinaire";
+    case EBUSY: return "fichier utilisé par un autre programme";
     default: return "erreur système " + std::to_string(error);
   }
 }

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cwchar>
+#include <utility>
 
 #include "core/file_system.h"
 
@@ -35,9 +36,12 @@ int ErrnoOf(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND: return ENOENT;
-    case ERROR_ACCESS_DENIED:
+    case ERROR_ACCESS_DENIED: return EACCES;
+    // Another program has the file open in a way that forbids this (SQLite
+    // opens a record without FILE_SHARE_DELETE), or holds a lock on it: in
+    // use, not forbidden.
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION: return EACCES;
+    case ERROR_LOCK_VIOLATION: return EBUSY;
     case ERROR_WRITE_PROTECT: return EROFS;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL: return ENOSPC;
@@ -194,9 +198,28 @@ bool SharedFolder(const Info&) { return false; }
 
 std::uint64_t CurrentUser() { return 0; }
 
+namespace {
+// The system says ERROR_PATH_NOT_FOUND both when a folder on the way to path
+// is missing and when a file stands where one should be: the second is told
+// apart, as POSIX systems do (ENOTDIR), by the nearest name on the way that exists.
+int ErrnoOfPathNotFound(const std::string& path) {
+  std::string on = ParentFolder(path, PathStyle::kWindows);
+  for (int depth = 0; depth < 1000; ++depth) {
+    if (const std::optional<Info> info = InfoOfName(on, true)) {
+      return info->kind == Kind::kFolder ? ENOENT : ENOTDIR;
+    }
+    std::string next = ParentFolder(on, PathStyle::kWindows);
+    if (next == on) break;
+    on = std::move(next);
+  }
+  return ENOENT;
+}
+}  // namespace
+
 int MakeFolder(const std::string& path, unsigned) {
   if (CreateDirectoryW(Wide(path).c_str(), nullptr)) return 0;
-  return ErrnoOf(GetLastError());
+  const DWORD error = GetLastError();
+  return error == ERROR_PATH_NOT_FOUND ? ErrnoOfPathNotFound(path) : ErrnoOf(error);
 }
 
 int RemoveFile(const std::string& path) {

@@ -13,6 +13,7 @@ if(CMAKE_CROSSCOMPILING)
 else()
   find_package(GTest REQUIRED)
 endif()
+include(${CMAKE_CURRENT_SOURCE_DIR}/test_main.cmake)
 
 # Leaves out of the list `sources` the files named in the pairs that follow
 # (file, then why it does not run on Windows), saying so, when building for Windows.
@@ -30,25 +31,25 @@ function(torakuni_leave_out_on_windows sources)
   set(${sources} ${list} PARENT_SCOPE)
 endfunction()
 
-file(GLOB CORE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/core/*_test.cpp)
-torakuni_leave_out_on_windows(CORE_TEST_SOURCES
-  file_routines_test "its temporary folders come from mkdtemp and it checks POSIX permission bits"
-  settings_test "it acts as another user (fork, setuid, groups)"
-  settings_on_disk_test "it needs mounts, FIFOs, sticky folders and other users")
 
+file(GLOB CORE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/core/*_test.cpp)
 add_executable(core_tests ${CORE_TEST_SOURCES})
-target_link_libraries(core_tests PRIVATE torakuni_core GTest::gtest GTest::gtest_main)
+target_link_libraries(core_tests PRIVATE torakuni_core torakuni_test_main GTest::gtest)
 target_compile_definitions(core_tests PRIVATE TORAKUNI_VOICE_DIR="${PROJECT_SOURCE_DIR}/data/voice")
 if(MINGW)
   # The MinGW runtime inside the program: nothing to put on Wine's path.
   target_link_options(core_tests PRIVATE -static)
 endif()
-if(NOT WIN32)
-  add_executable(settings_path_probe core/settings_path_probe.cpp)
-  target_link_libraries(settings_path_probe PRIVATE torakuni_core)
-  target_compile_definitions(core_tests PRIVATE
-    TORAKUNI_SETTINGS_PATH_PROBE="$<TARGET_FILE:settings_path_probe>")
+# A small program that prints the settings path it would use; the settings
+# tests copy it into folders with odd names and run it from elsewhere.
+add_executable(settings_path_probe core/settings_path_probe.cpp)
+target_link_libraries(settings_path_probe PRIVATE torakuni_core)
+if(MINGW)
+  target_link_options(settings_path_probe PRIVATE -static)
 endif()
+add_dependencies(core_tests settings_path_probe)
+target_compile_definitions(core_tests PRIVATE
+  TORAKUNI_SETTINGS_PATH_PROBE="$<TARGET_FILE:settings_path_probe>")
 add_test(NAME core_tests COMMAND core_tests)
 set_tests_properties(core_tests PROPERTIES LABELS core TIMEOUT 600)
 
@@ -58,7 +59,7 @@ torakuni_leave_out_on_windows(RECORD_TEST_SOURCES
   record_faults_test "its fixture sets POSIX permission bits and most of its cases need another user, mounts, sockets, sticky folders or forked programs")
 add_executable(record_tests ${RECORD_TEST_SOURCES})
 target_include_directories(record_tests PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(record_tests PRIVATE torakuni_record SQLite::SQLite3 GTest::gtest GTest::gtest_main)
+target_link_libraries(record_tests PRIVATE torakuni_record SQLite::SQLite3 torakuni_test_main GTest::gtest)
 target_compile_definitions(record_tests PRIVATE
   TORAKUNI_RECORD_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/record/fixtures")
 if(MINGW)

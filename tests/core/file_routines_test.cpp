@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "core/file_routines.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -12,10 +18,15 @@
 #include <string>
 
 #include "temp_folder.h"
+#include "tests/support/links.h"
 
 namespace torakuni {
 namespace {
 
+namespace fs = std::filesystem;
+
+// Paths as POSIX systems write them ('/' alone); Windows' separators are
+// checked in PathSeparators.SplitFileNameKeepsEachFoldersSeparator.
 TEST(SplitFileName, Parts) {
   struct Case {
     const char* path;
@@ -51,7 +62,7 @@ TEST(SplitFileName, Parts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << '"' << c.path << "\" part " << int(c.part));
-    EXPECT_EQ(SplitFileName(c.path, c.part), c.expected);
+    EXPECT_EQ(SplitFileName(c.path, c.part, files::PathStyle::kPosix), c.expected);
   }
 }
 
@@ -99,8 +110,18 @@ TEST(ReadablePath, KeepsUtf8AndEscapesEverythingElse) {
 TEST(RunningExecutablePath, IsTheAbsolutePathOfThisProgram) {
   const std::string path = RunningExecutablePath();
   ASSERT_FALSE(path.empty());
+#ifdef _WIN32
+  // The system's other account of it: the process's image, not the module's.
+  wchar_t image[32768];
+  DWORD length = 32768;
+  ASSERT_TRUE(QueryFullProcessImageNameW(GetCurrentProcess(), 0, image, &length));
+  EXPECT_TRUE(files::PathOf(path).is_absolute()) << path;
+  EXPECT_EQ(std::filesystem::canonical(files::PathOf(path)),
+            std::filesystem::canonical(std::filesystem::path(std::wstring(image, length))));
+#else
   EXPECT_EQ(path.front(), '/');
   EXPECT_EQ(std::filesystem::canonical(path), std::filesystem::canonical("/proc/self/exe"));
+#endif
 }
 
 TEST(SystemErrorText, SaysTheCauseInFrench) {
@@ -108,16 +129,20 @@ TEST(SystemErrorText, SaysTheCauseInFrench) {
   EXPECT_EQ(SystemErrorText(EROFS), "système de fichiers en lecture seule");
   EXPECT_EQ(SystemErrorText(ENOSPC), "plus de place sur le disque");
   EXPECT_EQ(SystemErrorText(ENOTDIR), "un élément du chemin n'est pas un répertoire");
+  EXPECT_EQ(SystemErrorText(EBUSY), "fichier utilisé par un autre programme");
   EXPECT_EQ(SystemErrorText(4242), "erreur système 4242");
 }
 
 using FileRoutines = testing::TempFolderTest;
 
 TEST_F(FileRoutines, MessagesShowPathsThatAreNotUtf8Readably) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: Windows names are UTF-16, so no name there is other than UTF-8";
+#endif
   const std::string folder = Path("caf\xE9");
   EXPECT_FALSE(SetCurrentDirFromPath(folder + "/x.ini"));
-  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-  ASSERT_EQ(::mkdir((folder + "/locked.ini").c_str(), 0755), 0);  // a folder: cannot be opened as a file
+  ASSERT_EQ(files::MakeFolder(folder, 0755), 0);
+  ASSERT_EQ(files::MakeFolder(folder + "/locked.ini", 0755), 0);  // a folder: cannot be opened as a file
   EXPECT_EQ(OpenCheckedFile(folder + "/locked.ini", 2, "C"), kInvalidHandle);
   ASSERT_EQ(boxes_.size(), 2u);
   EXPECT_EQ(boxes_[0].second, Path("caf\\xE9/") + " n'est pas un répertoire valide !");
@@ -138,16 +163,15 @@ TEST_F(FileRoutines, ReadFileStartReadsNoMoreThanAsked) {
 // Each link of a chain is read from the folder that holds it, as the system
 // does, never from the current folder.
 TEST_F(FileRoutines, ALinksRelativeTargetIsReadFromTheLinksOwnFolder) {
-  namespace fs = std::filesystem;
   // A name found nowhere but here, so that a wrong turn from "/" meets nothing.
   const std::string farm = fs::path(folder_).filename().string() + "-farm";
   for (const std::string& folder : {std::string("home"), farm, farm + "/real"})
-    fs::create_directory(Path(folder));
+    fs::create_directory(files::PathOf(Path(folder)));
   WriteFile(Path(farm + "/real/f.ini"), "x");
-  fs::create_symlink("../" + farm + "/f.ini", Path("home/one-hop.ini"));
-  fs::create_symlink("real/f.ini", Path(farm + "/f.ini"));
-  fs::create_symlink(Path(farm + "/f.ini"), Path("home/absolute.ini"));
-  fs::create_symlink("../" + farm + "/missing.ini", Path("home/dangling.ini"));
+  TORAKUNI_MAKE_LINK("../" + farm + "/f.ini", Path("home/one-hop.ini"));
+  TORAKUNI_MAKE_LINK("real/f.ini", Path(farm + "/f.ini"));
+  TORAKUNI_MAKE_LINK(Path(farm + "/f.ini"), Path("home/absolute.ini"));
+  TORAKUNI_MAKE_LINK("../" + farm + "/missing.ini", Path("home/dangling.ini"));
   const struct {
     std::string link;
     std::string leadsTo;
@@ -159,11 +183,11 @@ TEST_F(FileRoutines, ALinksRelativeTargetIsReadFromTheLinksOwnFolder) {
       {farm + "/real/f.ini", farm + "/real/f.ini"},
   };
   for (const std::string& current : {std::string("/"), Path(farm + "/real")}) {
-    ASSERT_EQ(::chdir(current.c_str()), 0);
+    ASSERT_EQ(files::ChangeFolder(current), 0);
     for (const auto& c : cases) {
       const std::optional<std::string> target = FollowProtectedLinks(Path(c.link));
       ASSERT_TRUE(target.has_value()) << c.link;
-      EXPECT_EQ(fs::path(*target).lexically_normal(), fs::path(Path(c.leadsTo)))
+      EXPECT_EQ(files::PathOf(*target).lexically_normal(), files::PathOf(Path(c.leadsTo)).lexically_normal())
           << c.link << " from " << current;
     }
   }
@@ -177,13 +201,16 @@ TEST_F(FileRoutines, SetCurrentDirFromPathChangesTheDirectoryAndKeepsIt) {
 
 TEST_F(FileRoutines, SetCurrentDirFromPathReportsABadFolder) {
   WriteFile(Path("file"), "x");
+  // Neither the bad folder's parent nor any folder on the way to it.
+  ASSERT_EQ(files::MakeFolder(Path("elsewhere"), 0755), 0);
   const std::string bad[] = {Path("missing/x.ini"), Path("file/x.ini")};
   for (const std::string& path : bad) {
     SCOPED_TRACE(path);
-    ASSERT_EQ(::chdir("/"), 0);
+    ASSERT_EQ(files::ChangeFolder(Path("elsewhere")), 0);
+    const std::string before = CurrentDir();
     boxes_.clear();
     EXPECT_FALSE(SetCurrentDirFromPath(path));
-    EXPECT_EQ(CurrentDir(), "/");
+    EXPECT_EQ(CurrentDir(), before);
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].first, "SetCurrentDirFromPath");
     EXPECT_EQ(boxes_[0].second,
@@ -197,12 +224,12 @@ TEST_F(FileRoutines, CreateModeEmptiesAnExistingFileAndOpensItReadWrite) {
   const FileHandle handle = OpenCheckedFile(path, 2, "Légende");
   ASSERT_NE(handle, kInvalidHandle);
   EXPECT_EQ(CurrentDir(), folder_);
-  struct stat info {};
-  ASSERT_EQ(::fstat(handle, &info), 0);
-  EXPECT_EQ(info.st_size, 0);
-  EXPECT_EQ(::write(handle, "ab", 2), 2);
+  const std::optional<files::Info> info = files::HandleStatus(handle);
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(info->size, 0);
+  EXPECT_EQ(files::Write(handle, "ab", 2), 2);
   char back[2] = {};
-  EXPECT_EQ(::pread(handle, back, 2, 0), 2);
+  EXPECT_EQ(files::ReadAt(handle, back, 2, 0), 2);
   EXPECT_EQ(std::string(back, 2), "ab");
   CloseFileHandle(handle);
   EXPECT_TRUE(boxes_.empty());
@@ -227,9 +254,12 @@ TEST_F(FileRoutines, OtherModesOpenAnExistingFileUntouched) {
 }
 
 TEST_F(FileRoutines, FailuresNameTheFullPathWhenACaptionIsGiven) {
-  ASSERT_EQ(::mkdir(Path("folder").c_str(), 0755), 0);
+  ASSERT_EQ(files::MakeFolder(Path("folder"), 0755), 0);
   WriteFile(Path("locked.ini"), "old");
-  ASSERT_EQ(::chmod(Path("locked.ini").c_str(), 0444), 0);
+  // No write bit for anyone; on Windows, the read-only attribute.
+  fs::permissions(files::PathOf(Path("locked.ini")),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  ASSERT_TRUE(files::Status(Path("locked.ini"))->writeProtected);
   struct Case {
     std::string path;
     std::uint8_t mode;
@@ -267,7 +297,7 @@ TEST_F(FileRoutines, BadFolderShowsOnlyTheDirectoryBoxEvenWithoutCaption) {
     EXPECT_EQ(boxes_[0].first, "SetCurrentDirFromPath");
     EXPECT_EQ(boxes_[0].second, Path("missing/") + " n'est pas un répertoire valide !");
   }
-  EXPECT_FALSE(std::filesystem::exists(Path("missing")));
+  EXPECT_FALSE(fs::exists(files::PathOf(Path("missing"))));
 }
 
 TEST_F(FileRoutines, CloseFileHandleIgnoresTheInvalidHandle) {
@@ -275,7 +305,7 @@ TEST_F(FileRoutines, CloseFileHandleIgnoresTheInvalidHandle) {
   const FileHandle handle = OpenCheckedFile(Path("c.ini"), 2, "");
   ASSERT_NE(handle, kInvalidHandle);
   CloseFileHandle(handle);
-  EXPECT_EQ(::fcntl(handle, F_GETFD), -1);  // really closed
+  EXPECT_FALSE(files::HandleStatus(handle).has_value());  // really closed
 }
 
 }  // namespace

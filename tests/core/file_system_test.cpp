@@ -11,7 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "core/file_routines.h"
 #include "core/kana_table.h"
 #include "core/settings.h"
+#include "tests/support/scratch_folder.h"
 
 namespace torakuni {
 namespace {
@@ -29,13 +29,8 @@ namespace fs = std::filesystem;
 class FileSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device seed;
-    folder_ = fs::temp_directory_path() / ("torakuni-fs-" + std::to_string(seed()));
-    ASSERT_TRUE(fs::create_directory(folder_));
-  }
-  void TearDown() override {
-    std::error_code error;
-    fs::remove_all(folder_, error);
+    ASSERT_FALSE(scratch_.path().empty());
+    folder_ = files::PathOf(scratch_.path());
   }
   std::string Path(const std::string& utf8Name) const {
     return files::Utf8Of(folder_ / files::PathOf(utf8Name));
@@ -52,6 +47,7 @@ class FileSystemTest : public ::testing::Test {
     std::ifstream in(files::PathOf(path), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
+  testing::ScratchFolder scratch_{"torakuni-fs-"};
   fs::path folder_;
 };
 
@@ -371,9 +367,10 @@ TEST(SystemErrors, SystemErrorsBecomeErrnoValues) {
   };
 #ifdef _WIN32
   // ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED,
-  // ERROR_WRITE_PROTECT, ERROR_SHARING_VIOLATION, ERROR_DISK_FULL.
-  const std::vector<Case> cases = {{2, ENOENT}, {3, ENOENT}, {5, EACCES},  {19, EROFS},
-                                   {32, EACCES}, {112, ENOSPC}, {0, 0}};
+  // ERROR_WRITE_PROTECT, ERROR_SHARING_VIOLATION and ERROR_LOCK_VIOLATION (a
+  // file in use by another program), ERROR_DISK_FULL.
+  const std::vector<Case> cases = {{2, ENOENT}, {3, ENOENT}, {5, EACCES},   {19, EROFS},
+                                   {32, EBUSY}, {33, EBUSY}, {112, ENOSPC}, {0, 0}};
 #else
   const std::vector<Case> cases = {{ENOENT, ENOENT}, {EACCES, EACCES}, {EROFS, EROFS},
                                    {ENOSPC, ENOSPC}, {ELOOP, ELOOP},   {0, 0}};

@@ -151,19 +151,17 @@ TEST(IniFile, AFilterKeepsOnlyTheNamesItAccepts) {
 }
 
 TEST(IniFile, LoadReadsAFileAndRefusesAMissingOne) {
-  const std::filesystem::path scratch = testing::MakeScratchFolder("torakuni-ini-");
-  ASSERT_FALSE(scratch.empty());
-  const std::string folder = scratch.string();
-  const std::string path = folder + "/t.ini";
+  const testing::ScratchFolder scratch("torakuni-ini-");
+  ASSERT_FALSE(scratch.path().empty());
+  const std::string path = scratch.Path("t.ini");
   {
-    std::ofstream out(path, std::ios::binary);
+    std::ofstream out(files::PathOf(path), std::ios::binary);
     out << "\xEF\xBB\xBF[Param]\r\nMode=31\r\n";
   }
   const std::optional<IniFile> file = IniFile::Load(path);
   ASSERT_TRUE(file.has_value());
   EXPECT_EQ(file->ReadInteger("Param", "Mode", 0), 31);
-  EXPECT_FALSE(IniFile::Load(folder + "/missing.ini").has_value());
-  std::filesystem::remove_all(scratch);
+  EXPECT_FALSE(IniFile::Load(scratch.Path("missing.ini")).has_value());
 }
 
 TEST(IniWriter, WritesSectionsAndKeysInOrderWithCrlf) {

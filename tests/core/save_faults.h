@@ -5,12 +5,12 @@
 // and of the save in place.
 
 #include <sys/types.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <vector>
 
+#include "core/file_system.h"
 #include "core/settings_detail.h"
 
 namespace torakuni::testing {
@@ -34,7 +34,7 @@ inline std::vector<SaveFault> SaveFaults() {
        [](detail::SettingsSaveHooks& h) {
          writesBeforeDiskFull = 1;
          h.write = [](int fd, const void* data, std::size_t size) -> ssize_t {
-           if (writesBeforeDiskFull-- > 0) return ::write(fd, data, size < 10 ? size : 10);
+           if (writesBeforeDiskFull-- > 0) return files::Write(fd, data, size < 10 ? size : 10);
            errno = ENOSPC;
            return -1;
          };
@@ -53,7 +53,7 @@ inline std::vector<SaveFault> SaveFaults() {
       {"close fails",
        [](detail::SettingsSaveHooks& h) {
          h.close = [](int fd) {
-           ::close(fd);
+           files::Close(fd);
            errno = EIO;
            return -1;
          };

@@ -3,16 +3,19 @@
 // planted by another user, files of other owners, full file systems, saves
 // killed half-way, unreadable files and huge hand-made files. Where a test
 // needs root (a tmpfs mount, a second user) and does not have it, or the
-// machine refuses a mount, it is skipped with the reason.
+// machine refuses a mount, it is skipped with the reason; so is, on Windows,
+// a test that needs what only POSIX systems have.
 
+#include <gtest/gtest.h>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <grp.h>
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -29,21 +32,26 @@
 #include "core/settings.h"
 #include "core/settings_detail.h"
 #include "core/voice.h"
-#include "other_user.h"
 #include "save_faults.h"
 #include "temp_folder.h"
+#include "tests/support/child_process.h"
+#ifndef _WIN32
+#include "other_user.h"
 #include "tests/support/tied_fork.h"
+#endif
 
 namespace torakuni {
 namespace {
 
 namespace fs = std::filesystem;
+#ifndef _WIN32
 using testing::ChildResult;
 using testing::kOtherGroup;
 using testing::kOtherUser;
 using testing::RunInChild;
 using testing::RunningAsRoot;
 using testing::Say;
+#endif
 
 KanaGrid FilledGrid() {
   KanaGrid grid;
@@ -64,6 +72,17 @@ QuizSettings Sample() {
 
 std::string NewText() { return SettingsFileText(Sample(), FilledGrid()); }
 
+// The same file or folder, as each system compares names: byte for byte on
+// POSIX systems; on Windows '/' and '\\' alike, as the system takes them.
+bool SamePath(const std::string& a, const std::string& b) {
+#ifdef _WIN32
+  return files::PathOf(a).lexically_normal() == files::PathOf(b).lexically_normal();
+#else
+  return a == b;
+#endif
+}
+
+#ifndef _WIN32
 // A tmpfs mounted for one test, unmounted (even when the test fails) and its
 // mount point removed when the object goes.
 class ScratchMount {
@@ -89,9 +108,11 @@ class ScratchMount {
   std::string path_;
   bool mounted_ = false;
 };
+#endif
 
 class SettingsOnDisk : public testing::TempFolderTest {
  protected:
+#ifndef _WIN32
   void TearDown() override {
     testing::TempFolderTest::TearDown();  // leaves the mounts first
     mounts_.clear();
@@ -110,32 +131,37 @@ class SettingsOnDisk : public testing::TempFolderTest {
     return mounts_.back()->path();
   }
 
-  std::string Ini() const { return Path("torakuni.ini"); }
-
   static struct stat Stat(const std::string& path) {
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
     return info;
   }
+#endif
+
+  std::string Ini() const { return Path("torakuni.ini"); }
 
   // Names in a folder that look like temporary files of a save.
   static std::vector<std::string> Temporaries(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) {
-      const std::string name = e.path().filename().string();
+    for (const auto& e : fs::directory_iterator(files::PathOf(folder))) {
+      const std::string name = files::Utf8Of(e.path().filename());
       if (name.ends_with(".tmp")) names.push_back(name);
     }
     return names;
   }
 
+#ifndef _WIN32
   std::string skipReason_;
   std::vector<std::unique_ptr<ScratchMount>> mounts_;
+#endif
 };
 
+#ifndef _WIN32
 #define SKIP_UNLESS_ROOT(what) \
   if (RunningAsRoot()) {       \
   } else                       \
     GTEST_SKIP() << "needs root, for " << what
+#endif
 
 // ---- where the file is ----------------------------------------------------
 
@@ -149,17 +175,17 @@ TEST_F(SettingsOnDisk, UnknownExecutablePathGivesThePerUserFile) {
     std::string exe, xdg, home, expected;
   };
   const Case cases[] = {
-      {"empty, XDG_CONFIG_HOME", "", xdg, home, xdg + "/torakuni/torakuni.ini"},
-      {"empty, HOME only", "", "", home, home + "/.config/torakuni/torakuni.ini"},
-      {"relative", "torakuni", "", home, home + "/.config/torakuni/torakuni.ini"},
-      {"too long for the system", tooLong, xdg, home, xdg + "/torakuni/torakuni.ini"},
+      {"empty, XDG_CONFIG_HOME", "", xdg, home, Under(xdg, {"torakuni", "torakuni.ini"})},
+      {"empty, HOME only", "", "", home, Under(home, {".config", "torakuni", "torakuni.ini"})},
+      {"relative", "torakuni", "", home, Under(home, {".config", "torakuni", "torakuni.ini"})},
+      {"too long for the system", tooLong, xdg, home, Under(xdg, {"torakuni", "torakuni.ini"})},
       {"empty, nothing else known", "", "", "", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ResolveSettingsPath(c.exe, c.xdg, c.home), c.expected) << c.name;
   }
   // With no place at all, a save says so instead of writing ".ini" here.
-  ASSERT_EQ(::chdir(folder_.c_str()), 0);
+  ASSERT_EQ(files::ChangeFolder(folder_), 0);
   EXPECT_EQ(SaveSettings("", Sample(), FilledGrid()), -2);
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].first, "Torakuni");
@@ -167,6 +193,7 @@ TEST_F(SettingsOnDisk, UnknownExecutablePathGivesThePerUserFile) {
   EXPECT_TRUE(FolderEntries().empty());
 }
 
+#ifndef _WIN32
 // Runs the probe (a copy placed in `dir`, started as ./name from that folder,
 // the current directory holding a decoy ".ini") and returns what it printed.
 std::string ProbeFrom(const std::string& cwd, const std::string& home) {
@@ -182,24 +209,36 @@ std::string ProbeFrom(const std::string& cwd, const std::string& home) {
   return r.text;
 }
 
+#endif
+
+// The probe's path, made absolute before any test changes the current folder
+// (under Wine a path from "/" is read on the current folder's drive).
+const fs::path kProbe = fs::absolute(files::PathOf(TORAKUNI_SETTINGS_PATH_PROBE));
+
 void CopyProbeTo(const std::string& destination) {
-  fs::copy_file(TORAKUNI_SETTINGS_PATH_PROBE, destination, fs::copy_options::overwrite_existing);
+  fs::copy_file(kProbe, files::PathOf(destination), fs::copy_options::overwrite_existing);
 }
 
+// Windows names are UTF-16: there the odd folder is one whose name the ANSI
+// code page cannot write.
 TEST_F(SettingsOnDisk, ExecutableInAFolderWhoseNameIsNotUtf8) {
+#ifdef _WIN32
+  const std::string odd = Path("café かな");
+  const std::string probe = odd + "/probe.exe";
+#else
   const std::string odd = Path("caf\xE9 kana");
-  ASSERT_EQ(::mkdir(odd.c_str(), 0755), 0);
-  CopyProbeTo(odd + "/probe");
+  const std::string probe = odd + "/probe";
+#endif
+  ASSERT_EQ(files::MakeFolder(odd, 0755), 0);
+  CopyProbeTo(probe);
   // Started from a folder holding ".ini": that file must stay out of it.
-  ASSERT_EQ(::mkdir(Path("elsewhere").c_str(), 0755), 0);
+  ASSERT_EQ(files::MakeFolder(Path("elsewhere"), 0755), 0);
   WriteFile(Path("elsewhere/.ini"), "not ours");
-  const ChildResult r = RunInChild(::geteuid(), ::getegid(), [&](int out) {
-    if (::chdir(Path("elsewhere").c_str()) != 0 || ::dup2(out, STDOUT_FILENO) < 0) return 2;
-    ::execl((odd + "/probe").c_str(), "probe", static_cast<char*>(nullptr));
-    return 4;
-  });
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.text, odd + "/probe.ini");
+  testing::ChildProcess run;
+  ASSERT_TRUE(run.Start(probe, {}, Path("elsewhere"))) << run.why();
+  const std::string printed = run.ReadAll();
+  EXPECT_EQ(run.Wait(), 0);
+  EXPECT_TRUE(SamePath(printed, odd + "/probe.ini")) << printed;
   EXPECT_EQ(ReadFile(Path("elsewhere/.ini")), "not ours");
 
   // The file is found, read and saved there, bytes and all.
@@ -214,6 +253,9 @@ TEST_F(SettingsOnDisk, ExecutableInAFolderWhoseNameIsNotUtf8) {
 }
 
 TEST_F(SettingsOnDisk, ExecutablePathLongerThanTheSystemCanTell) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: folders nested past PATH_MAX, reached step by step through chdir, and the probe started there by a relative name with HOME set (fork, exec)";
+#else
   // Folders of 200 bytes, nested until the path passes PATH_MAX; made and
   // removed step by step, since no single path to them can be used.
   const std::string part(200, 'd');
@@ -239,6 +281,7 @@ TEST_F(SettingsOnDisk, ExecutablePathLongerThanTheSystemCanTell) {
     ASSERT_EQ(::chdir(".."), 0);
     ASSERT_EQ(::rmdir(part.c_str()), 0);
   }
+#endif
 }
 
 TEST_F(SettingsOnDisk, PathTooLongToSaveIsRefusedWithAMessage) {
@@ -254,6 +297,9 @@ TEST_F(SettingsOnDisk, PathTooLongToSaveIsRefusedWithAMessage) {
 // ---- links, owners ---------------------------------------------------------
 
 TEST_F(SettingsOnDisk, LinksInASharedStickyFolderAreFollowedOnlyWhenTrusted) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: links planted by another user in a sticky folder (root, setuid); Windows has no sticky folders";
+#else
   SKIP_UNLESS_ROOT("links owned by another user");
   ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
   struct Case {
@@ -299,9 +345,13 @@ TEST_F(SettingsOnDisk, LinksInASharedStickyFolderAreFollowedOnlyWhenTrusted) {
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_TRUE(Temporaries(shared).empty());
   }
+#endif
 }
 
 TEST_F(SettingsOnDisk, RootKeepsTheOwnerGroupAndModeOfAUsersFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: owners, groups and permission bits (root, setuid)";
+#else
   SKIP_UNLESS_ROOT("a file owned by another user");
   ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
   const std::string home = Path("home");
@@ -326,9 +376,13 @@ TEST_F(SettingsOnDisk, RootKeepsTheOwnerGroupAndModeOfAUsersFile) {
       kOtherUser, kOtherGroup, [&](int) { return SaveSettings(ini, Sample(), grid) == 0 ? 0 : 1; });
   EXPECT_EQ(user.status, 0);
   EXPECT_EQ(ReadFile(ini), SettingsFileText(Sample(), grid));
+#endif
 }
 
 TEST_F(SettingsOnDisk, AUserNeverTakesOverAFileOfAnotherOwnerOrGroup) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: owners, groups and permission bits (root, setuid)";
+#else
   SKIP_UNLESS_ROOT("a second user");
   ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
   struct Case {
@@ -362,11 +416,15 @@ TEST_F(SettingsOnDisk, AUserNeverTakesOverAFileOfAnotherOwnerOrGroup) {
     EXPECT_EQ(ReadFile(ini), NewText());
     EXPECT_TRUE(Temporaries(shared).empty());
   }
+#endif
 }
 
 // ---- no silent loss ----------------------------------------------------------
 
 TEST_F(SettingsOnDisk, WritableFileInAFolderClosedToTheUserIsWrittenInPlace) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: a folder closed to another user through its permission bits (root, setuid)";
+#else
   SKIP_UNLESS_ROOT("a second user");
   ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);  // root's folder, closed to the user
   const std::string ini = Ini();
@@ -385,9 +443,13 @@ TEST_F(SettingsOnDisk, WritableFileInAFolderClosedToTheUserIsWrittenInPlace) {
   EXPECT_EQ(ReadFile(ini), NewText());  // cut to the new length
   EXPECT_EQ(Stat(ini).st_uid, kOtherUser);
   EXPECT_FALSE(fs::exists(Path("new.ini")));
+#endif
 }
 
 TEST_F(SettingsOnDisk, NoFreeInodeWritesTheFileInPlaceOrSaysSo) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: it mounts a tmpfs with few inodes";
+#else
   const std::string disk = MountTmpfs("size=1m,nr_inodes=8,mode=0755");
   if (disk.empty()) GTEST_SKIP() << skipReason_;
   const std::string ini = disk + "/torakuni.ini";
@@ -417,9 +479,13 @@ TEST_F(SettingsOnDisk, NoFreeInodeWritesTheFileInPlaceOrSaysSo) {
   }
   EXPECT_FALSE(fs::exists(fresh));
   EXPECT_TRUE(boxes_.empty());
+#endif
 }
 
 TEST_F(SettingsOnDisk, FullDiskDuringAnInPlaceWriteKeepsTheOldFileAndSaysSo) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: it mounts a small tmpfs and fills it";
+#else
   const std::string disk = MountTmpfs("size=64k,nr_inodes=4,mode=0755");
   if (disk.empty()) GTEST_SKIP() << skipReason_;
   // An empty settings file holds no block; the rest of the disk is filled.
@@ -439,6 +505,7 @@ TEST_F(SettingsOnDisk, FullDiskDuringAnInPlaceWriteKeepsTheOldFileAndSaysSo) {
   EXPECT_THROW(SaveSettings(ini, Sample(), FilledGrid()), SettingsWriteError);
   EXPECT_EQ(ReadFile(ini), "");
   EXPECT_EQ(Stat(ini).st_size, 0);
+#endif
 }
 
 TEST_F(SettingsOnDisk, FailedInPlaceWritePutsTheOldBytesBack) {
@@ -464,86 +531,60 @@ TEST_F(SettingsOnDisk, FailedInPlaceWritePutsTheOldBytesBack) {
 
 // ---- leftovers of killed saves ------------------------------------------------
 
-// A child that starts a save and stops for good just before the rename,
-// having told the parent where its temporary file is.
-pid_t StartStuckSave(const std::string& ini, std::string& temporary) {
-  int pipeEnds[2];
-  if (::pipe(pipeEnds) != 0) return -1;
-  const pid_t pid = torakuni::testing::ForkTied();
-  if (pid == 0) {
-    ::close(pipeEnds[0]);
-    detail::SaveHooks().beforeRename = [out = pipeEnds[1]](const std::string& path) {
-      Say(out, path);
-      ::close(out);
-      for (;;) ::pause();
-      return false;
-    };
-    SaveSettings(ini, Sample(), FilledGrid());
-    ::_exit(0);
-  }
-  ::close(pipeEnds[1]);
-  char buffer[PATH_MAX];
-  const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
-  ::close(pipeEnds[0]);
-  temporary = got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
-  return pid;
+// A save that stops for good just before its rename, having told the test
+// where its temporary file is: what a save killed half-way leaves behind.
+TORAKUNI_CHILD(StuckSave) {
+  if (arguments.size() != 1) return 2;
+  detail::SaveHooks().beforeRename = [](const std::string& path) {
+    testing::TellParent(path + "\n");
+    testing::WaitToBeKilled();
+    return false;
+  };
+  SaveSettings(arguments[0], Sample(), FilledGrid());
+  return 3;
 }
-
-// Kills the stuck saves that a test started, however it ends.
-struct StuckSaves {
-  ~StuckSaves() {
-    for (const pid_t pid : pids) KillAndWait(pid);
-  }
-  static void KillAndWait(pid_t pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-  }
-  std::vector<pid_t> pids;
-  std::vector<std::string> temporaries;
-};
 
 TEST_F(SettingsOnDisk, LeftoversOfKilledSavesGoAtTheNextSaveButNotThoseOfALiveOne) {
   WriteFile(Ini(), "[Param]\r\n");
   // Six saves stopped before their rename, all running at once (a save
-  // removes only the leftovers of processes that are gone).
-  StuckSaves saves;
+  // removes only the leftovers of processes that are gone). Those still
+  // running when the test ends are killed with it.
+  std::vector<std::unique_ptr<testing::ChildProcess>> saves;
+  std::vector<std::string> temporaries;
   for (int i = 0; i < 6; ++i) {
-    std::string temporary;
-    const pid_t pid = StartStuckSave(Ini(), temporary);
-    saves.pids.push_back(pid);
-    ASSERT_GT(pid, 0);
-    ASSERT_FALSE(temporary.empty());
-    saves.temporaries.push_back(temporary);
+    saves.push_back(std::make_unique<testing::ChildProcess>());
+    ASSERT_TRUE(saves.back()->StartChild("StuckSave", {Ini()})) << saves.back()->why();
+    const std::optional<std::string> temporary = saves.back()->ReceiveLine();
+    ASSERT_TRUE(temporary.has_value()) << "the save did not stop before its rename";
+    temporaries.push_back(*temporary);
   }
   // Five are killed as a kill -9 would; the last one keeps running.
-  for (int i = 0; i < 5; ++i) {
-    StuckSaves::KillAndWait(saves.pids[static_cast<std::size_t>(i)]);
-    saves.pids[static_cast<std::size_t>(i)] = 0;
-  }
-  const std::vector<std::string> dead(saves.temporaries.begin(), saves.temporaries.end() - 1);
-  const std::string live = saves.temporaries.back();
+  for (int i = 0; i < 5; ++i) saves[static_cast<std::size_t>(i)]->Kill();
+  const std::vector<std::string> dead(temporaries.begin(), temporaries.end() - 1);
+  const std::string live = temporaries.back();
   // Names that only look alike are not ours to remove.
   const std::string others[] = {Path(".torakuni.ini.x-1.tmp"), Path(".torakuni.ini.1.tmp"),
                                 Path(".other.ini.1-0.tmp"), Path("torakuni.ini.1-0.tmp")};
   for (const std::string& other : others) WriteFile(other, "keep");
-  for (const std::string& d : dead) ASSERT_TRUE(fs::exists(d)) << d;
+  for (const std::string& d : dead) ASSERT_TRUE(fs::exists(files::PathOf(d))) << d;
 
   ASSERT_EQ(SaveSettings(Ini(), Sample(), FilledGrid()), 0);
-  for (const std::string& d : dead) EXPECT_FALSE(fs::exists(d)) << d;
-  EXPECT_TRUE(fs::exists(live));
-  for (const std::string& other : others) EXPECT_TRUE(fs::exists(other)) << other;
+  for (const std::string& d : dead) EXPECT_FALSE(fs::exists(files::PathOf(d))) << d;
+  EXPECT_TRUE(fs::exists(files::PathOf(live)));
+  for (const std::string& other : others) EXPECT_TRUE(fs::exists(files::PathOf(other))) << other;
 
-  StuckSaves::KillAndWait(saves.pids.back());
-  saves.pids.back() = 0;
+  saves.back()->Kill();
   ASSERT_EQ(SaveSettings(Ini(), Sample(), FilledGrid()), 0);
-  EXPECT_FALSE(fs::exists(live));
+  EXPECT_FALSE(fs::exists(files::PathOf(live)));
   EXPECT_EQ(ReadFile(Ini()), NewText());
 }
 
 // ---- reading -----------------------------------------------------------------------
 
 TEST_F(SettingsOnDisk, UnreadableFileIsNamedWithItsCause) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: a file made unreadable through its permission bits, read as another user (fork, setuid)";
+#else
   const std::string ini = Ini();
   WriteFile(ini, "[Param]\r\nAlphabet=75\r\nTable0000=a\r\n");
   ASSERT_EQ(::chmod(ini.c_str(), 0600), 0);
@@ -574,8 +615,10 @@ TEST_F(SettingsOnDisk, UnreadableFileIsNamedWithItsCause) {
   problem = "stale";
   EXPECT_EQ(LoadSettings(Path("missing.ini"), s, grid, &problem), -1);
   EXPECT_EQ(problem, "");
+#endif
 }
 
+#ifndef _WIN32
 // Bytes this process has read through system calls so far.
 long long BytesRead() {
   std::ifstream io("/proc/self/io");
@@ -586,8 +629,12 @@ long long BytesRead() {
   }
   return -1;
 }
+#endif
 
 TEST_F(SettingsOnDisk, OnlyTheFirstMebibyteOfAHugeFileIsRead) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: it counts the bytes read through Linux's /proc/self/io";
+#else
   // A sparse file of 256 MiB whose start holds real settings.
   const std::string ini = Ini();
   WriteFile(ini, "[Param]\r\nSens=10\r\nAff=1\r\nTable0100=ka\r\n");
@@ -602,6 +649,7 @@ TEST_F(SettingsOnDisk, OnlyTheFirstMebibyteOfAHugeFileIsRead) {
   EXPECT_EQ(s.Sens, kRoumajiToKana);
   EXPECT_EQ(s.Aff, 1);
   EXPECT_EQ(s.NbKanas, 1);
+#endif
 }
 
 // ---- the per-user folder -------------------------------------------------------
@@ -613,7 +661,12 @@ TEST_F(SettingsOnDisk, PerUserFolderThatCannotBeCreatedSaysWhy) {
   EXPECT_EQ(boxes_[0].first, "Torakuni");
   EXPECT_EQ(boxes_[0].second, "Impossible de créer le répertoire " + Path("config/torakuni") +
                                   " : un élément du chemin n'est pas un répertoire !");
+}
 
+TEST_F(SettingsOnDisk, PerUserFolderOnAReadOnlyDiskSaysWhy) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: it mounts a read-only tmpfs";
+#else
   const std::string disk = MountTmpfs("size=64k,mode=0755", MS_RDONLY);
   if (disk.empty()) GTEST_SKIP() << skipReason_;
   boxes_.clear();
@@ -621,6 +674,7 @@ TEST_F(SettingsOnDisk, PerUserFolderThatCannotBeCreatedSaysWhy) {
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].second, "Impossible de créer le répertoire " + disk +
                                   "/.config : système de fichiers en lecture seule !");
+#endif
 }
 
 // ---- the voice option, a file of ours beside the settings ----------------------
@@ -630,6 +684,9 @@ TEST_F(SettingsOnDisk, PerUserFolderThatCannotBeCreatedSaysWhy) {
 // link in a shared folder never followed, and only a regular file read or
 // replaced, never waiting on a FIFO.
 TEST_F(SettingsOnDisk, TheVoiceOptionFileFollowsTheSettingsRules) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: files, links and a FIFO planted by another user in a sticky folder (root, setuid)";
+#else
   SKIP_UNLESS_ROOT("files planted by another user");
   ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
   const std::string closed = Path("closed");  // root's, closed to the other user
@@ -697,6 +754,7 @@ TEST_F(SettingsOnDisk, TheVoiceOptionFileFollowsTheSettingsRules) {
     }
     EXPECT_TRUE(Temporaries(shared).size() <= 1u);  // at most the planted one
   }
+#endif
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 #include "core/settings.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -11,9 +13,12 @@
 
 #include "core/ini_file.h"
 #include "core/settings_detail.h"
+#ifndef _WIN32
 #include "other_user.h"
+#endif
 #include "save_faults.h"
 #include "temp_folder.h"
+#include "tests/support/links.h"
 
 namespace torakuni {
 namespace {
@@ -81,12 +86,12 @@ TEST_F(Settings, NoFileAppliesTheDefaultsAndCreatesNothing) {
   EXPECT_EQ(loaded_, expected);
   EXPECT_EQ(CountSelected(loadedGrid_), 104);
   EXPECT_EQ(CountEligible(loadedGrid_), 104);
-  EXPECT_FALSE(fs::exists(Ini()));
+  EXPECT_FALSE(fs::exists(files::PathOf(Ini())));
   EXPECT_TRUE(FolderEntries().empty());
   EXPECT_TRUE(boxes_.empty());
 
   // A folder where the file should be is no file either.
-  ASSERT_EQ(::mkdir(Path("dir.ini").c_str(), 0755), 0);
+  ASSERT_EQ(files::MakeFolder(Path("dir.ini"), 0755), 0);
   EXPECT_EQ(Load(Path("dir.ini")), -1);
 }
 
@@ -208,6 +213,10 @@ TEST_F(Settings, SelectedEmptyCellIsSavedEmptyAndDropsOnTheNextLoad) {
 }
 
 TEST_F(Settings, SaveKeepsTheModeOfTheOldFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: permission bits and the umask (a replaced file's rights on "
+                  "Windows come from its folder)";
+#else
   WriteFile(Ini(), "old");
   ASSERT_EQ(::chmod(Ini().c_str(), 0600), 0);
   ASSERT_EQ(SaveSettings(Ini(), Sample(), FilledGrid()), 0);
@@ -220,6 +229,7 @@ TEST_F(Settings, SaveKeepsTheModeOfTheOldFile) {
   ::umask(mask);
   ASSERT_EQ(::stat(Path("fresh.ini").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0644u);
+#endif
 }
 
 TEST_F(Settings, SaveIntoABadFolderShowsTheDirectoryBox) {
@@ -227,19 +237,22 @@ TEST_F(Settings, SaveIntoABadFolderShowsTheDirectoryBox) {
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].first, "SetCurrentDirFromPath");
   EXPECT_EQ(boxes_[0].second, Path("missing/") + " n'est pas un répertoire valide !");
-  EXPECT_FALSE(fs::exists(Path("missing")));
+  EXPECT_FALSE(fs::exists(files::PathOf(Path("missing"))));
 }
 
 TEST_F(Settings, SaveOverAWriteProtectedFileChangesNothing) {
   const std::string old = "[Param]\r\nAlphabet=77\r\n";
   WriteFile(Ini(), old);
-  ASSERT_EQ(::chmod(Ini().c_str(), 0444), 0);  // refused even for root
+  // No write bit for anyone, refused even for root; the read-only attribute on Windows.
+  fs::permissions(files::PathOf(Ini()),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  ASSERT_TRUE(files::Status(Ini())->writeProtected);
   EXPECT_EQ(SaveSettings(Ini(), Sample(), FilledGrid()), -2);
   EXPECT_EQ(ReadFile(Ini()), old);
   EXPECT_TRUE(boxes_.empty());
   EXPECT_EQ(FolderEntries().size(), 1u);
 
-  ASSERT_EQ(::mkdir(Path("sub.ini").c_str(), 0755), 0);  // a folder in the file's place
+  ASSERT_EQ(files::MakeFolder(Path("sub.ini"), 0755), 0);  // a folder in the file's place
   EXPECT_EQ(SaveSettings(Path("sub.ini"), Sample(), FilledGrid()), -2);
   EXPECT_TRUE(boxes_.empty());
 }
@@ -257,10 +270,17 @@ TEST_F(Settings, SaveInAFolderThatRefusesNewFilesWritesTheFileInPlace) {
   }
   EXPECT_EQ(ReadFile(Ini()), SettingsFileText(Sample(), FilledGrid()));
   EXPECT_TRUE(boxes_.empty());
+}
 
-  // A folder closed to the user (root passes folder permissions, so as root
-  // the user is nobody, owning the file): the file is written in place; a
-  // file that does not exist cannot be made there: nothing, no message.
+// A folder closed to the user (root passes folder permissions, so as root
+// the user is nobody, owning the file): the file is written in place; a
+// file that does not exist cannot be made there: nothing, no message.
+TEST_F(Settings, SaveInAFolderClosedToTheUserWritesTheFileInPlace) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: it closes the folder through its permission bits and saves as "
+                  "another user (fork, setuid)";
+#else
+  const std::string old = "[Param]\r\nMode=32\r\n" + std::string(4000, ';');
   WriteFile(Ini(), old);
   if (testing::RunningAsRoot()) {
     ASSERT_EQ(::chown(Ini().c_str(), testing::kOtherUser, testing::kOtherGroup), 0);
@@ -278,6 +298,7 @@ TEST_F(Settings, SaveInAFolderThatRefusesNewFilesWritesTheFileInPlace) {
   EXPECT_EQ(closed.text, "0 -2 0 boxes");
   EXPECT_EQ(ReadFile(Ini()), SettingsFileText(Sample(), FilledGrid()));
   EXPECT_EQ(FolderEntries().size(), 1u);
+#endif
 }
 
 TEST_F(Settings, FailedWriteLeavesTheOldFileAndRaises) {
@@ -300,23 +321,23 @@ TEST_F(Settings, FailedWriteLeavesTheOldFileAndRaises) {
 }
 
 TEST_F(Settings, SaveThroughASymlinkKeepsTheLink) {
-  ASSERT_EQ(::mkdir(Path("real").c_str(), 0755), 0);
+  ASSERT_EQ(files::MakeFolder(Path("real"), 0755), 0);
   WriteFile(Path("real/settings.ini"), "old");
-  fs::create_symlink("real/settings.ini", Ini());  // relative link
+  TORAKUNI_MAKE_LINK("real/settings.ini", Ini());  // relative link
   KanaGrid grid = FilledGrid();
   grid[2][1].selected = 1;
   ASSERT_EQ(SaveSettings(Ini(), Sample(), grid), 0);
-  EXPECT_TRUE(fs::is_symlink(Ini()));
-  EXPECT_EQ(fs::read_symlink(Ini()), "real/settings.ini");
+  EXPECT_TRUE(fs::is_symlink(files::PathOf(Ini())));
+  EXPECT_EQ(fs::read_symlink(files::PathOf(Ini())), files::PathOf("real/settings.ini"));
   EXPECT_EQ(ReadFile(Path("real/settings.ini")), SettingsFileText(Sample(), grid));
   std::size_t inReal = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(Path("real"))) ++inReal;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(files::PathOf(Path("real")))) ++inReal;
   EXPECT_EQ(inReal, 1u);
 
   // A link to a file that does not exist yet creates that file.
-  fs::create_symlink(Path("real/later.ini"), Path("dangling.ini"));
+  TORAKUNI_MAKE_LINK(Path("real/later.ini"), Path("dangling.ini"));
   ASSERT_EQ(SaveSettings(Path("dangling.ini"), Sample(), grid), 0);
-  EXPECT_TRUE(fs::is_symlink(Path("dangling.ini")));
+  EXPECT_TRUE(fs::is_symlink(files::PathOf(Path("dangling.ini"))));
   EXPECT_EQ(ReadFile(Path("real/later.ini")), SettingsFileText(Sample(), grid));
 }
 
@@ -325,20 +346,24 @@ TEST_F(Settings, SaveThroughASymlinkKeepsTheLink) {
 // leaves every link as it was.
 TEST_F(Settings, SaveThroughRelativeLinksInOtherFoldersReachesTheFileTheyName) {
   // A name found nowhere but here, so that a wrong turn meets nothing.
-  const std::string farm = fs::path(folder_).filename().string() + "-farm";
-  for (const std::string& folder : {"home"s, farm, farm + "/real"}) fs::create_directory(Path(folder));
+  const std::string farm = files::Utf8Of(files::PathOf(folder_).filename()) + "-farm";
+  for (const std::string& folder : {"home"s, farm, farm + "/real"}) {
+    fs::create_directory(files::PathOf(Path(folder)));
+  }
   WriteFile(Path(farm + "/real/torakuni.ini"), "old");
-  fs::create_symlink("../" + farm + "/torakuni.ini", Path("home/torakuni.ini"));
-  fs::create_symlink("real/torakuni.ini", Path(farm + "/torakuni.ini"));
-  ASSERT_EQ(::chdir("/"), 0);
+  TORAKUNI_MAKE_LINK("../" + farm + "/torakuni.ini", Path("home/torakuni.ini"));
+  TORAKUNI_MAKE_LINK("real/torakuni.ini", Path(farm + "/torakuni.ini"));
+  ASSERT_EQ(files::ChangeFolder("/"), 0);
   KanaGrid grid = FilledGrid();
   grid[2][1].selected = 1;
   ASSERT_EQ(SaveSettings(Path("home/torakuni.ini"), Sample(), grid), 0);
   EXPECT_EQ(ReadFile(Path(farm + "/real/torakuni.ini")), SettingsFileText(Sample(), grid));
-  EXPECT_EQ(fs::read_symlink(Path("home/torakuni.ini")), "../" + farm + "/torakuni.ini");
-  EXPECT_EQ(fs::read_symlink(Path(farm + "/torakuni.ini")), "real/torakuni.ini");
-  EXPECT_FALSE(fs::exists(fs::symlink_status(Path("home/real"))));
-  ASSERT_EQ(::chdir("/"), 0);
+  EXPECT_EQ(fs::read_symlink(files::PathOf(Path("home/torakuni.ini"))),
+            files::PathOf("../" + farm + "/torakuni.ini"));
+  EXPECT_EQ(fs::read_symlink(files::PathOf(Path(farm + "/torakuni.ini"))),
+            files::PathOf("real/torakuni.ini"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(files::PathOf(Path("home/real")))));
+  ASSERT_EQ(files::ChangeFolder("/"), 0);
   ASSERT_EQ(Load(Path("home/torakuni.ini")), 0);
   EXPECT_EQ(loaded_.Alphabet, Sample().Alphabet);
   EXPECT_EQ(loadedGrid_[2][1].selected, 1);
@@ -359,7 +384,7 @@ TEST_F(Settings, InterruptedSaveLeavesTheOldFileAndTheNextSaveWorks) {
   }
   EXPECT_EQ(ReadFile(Ini()), old);
   ASSERT_FALSE(leftover.empty());
-  EXPECT_EQ(fs::path(leftover).parent_path(), fs::path(folder_));
+  EXPECT_EQ(files::PathOf(leftover).parent_path(), files::PathOf(folder_));
   EXPECT_EQ(ReadFile(leftover), SettingsFileText(Sample(), FilledGrid()));
 
   ASSERT_EQ(Load(Ini()), 0);
@@ -373,11 +398,11 @@ TEST_F(Settings, InterruptedSaveLeavesTheOldFileAndTheNextSaveWorks) {
 }
 
 TEST_F(Settings, RelativePathIsSavedWhereItPointedBeforeTheDirectoryChange) {
-  ASSERT_EQ(::mkdir(Path("sub").c_str(), 0755), 0);
-  ASSERT_EQ(::chdir(folder_.c_str()), 0);
+  ASSERT_EQ(files::MakeFolder(Path("sub"), 0755), 0);
+  ASSERT_EQ(files::ChangeFolder(folder_), 0);
   ASSERT_EQ(SaveSettings("sub/rel.ini", Sample(), FilledGrid()), 0);
-  EXPECT_TRUE(fs::exists(Path("sub/rel.ini")));
-  EXPECT_EQ(CurrentDir(), Path("sub"));
+  EXPECT_TRUE(fs::exists(files::PathOf(Path("sub/rel.ini"))));
+  EXPECT_EQ(CurrentDir(), Under(folder_, {"sub"}));
   EXPECT_EQ(SaveSettings("", Sample(), FilledGrid()), -2);
 }
 
@@ -386,19 +411,21 @@ TEST_F(Settings, SaveCreatesAMissingPerUserFolderOnly) {
   ASSERT_EQ(SaveSettings(user, Sample(), FilledGrid()), 0);
   EXPECT_EQ(ReadFile(user), SettingsFileText(Sample(), FilledGrid()));
   EXPECT_TRUE(boxes_.empty());
+#ifndef _WIN32  // no permission bits there: the folders' rights come from their parent
   for (const char* created : {"config", "config/torakuni"}) {
     struct stat info {};
     ASSERT_EQ(::stat(Path(created).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u) << created;
   }
+#endif
 
   EXPECT_EQ(SaveSettings(Path("config/other/torakuni.ini"), Sample(), FilledGrid()), -2);
   EXPECT_EQ(boxes_.size(), 1u);
-  EXPECT_FALSE(fs::exists(Path("config/other")));
+  EXPECT_FALSE(fs::exists(files::PathOf(Path("config/other"))));
 }
 
 TEST_F(Settings, ResolveSettingsPathPrefersThePortableFile) {
-  ASSERT_EQ(::mkdir(Path("bin").c_str(), 0755), 0);
+  ASSERT_EQ(files::MakeFolder(Path("bin"), 0755), 0);
   const std::string exe = Path("bin/torakuni");
   const std::string portable = Path("bin/torakuni.ini");
   const std::string xdg = Path("xdg");
@@ -416,18 +443,27 @@ TEST_F(Settings, ResolveSettingsPathPrefersThePortableFile) {
     std::string xdg, home, expected;
   };
   const Case cases[] = {
-      {"XDG_CONFIG_HOME", xdg, home, xdg + "/torakuni/torakuni.ini"},
-      {"no XDG_CONFIG_HOME", "", home, home + "/.config/torakuni/torakuni.ini"},
-      {"relative XDG_CONFIG_HOME", "rel/cfg", home, home + "/.config/torakuni/torakuni.ini"},
+      {"XDG_CONFIG_HOME", xdg, home, Under(xdg, {"torakuni", "torakuni.ini"})},
+      {"no XDG_CONFIG_HOME", "", home, Under(home, {".config", "torakuni", "torakuni.ini"})},
+      {"relative XDG_CONFIG_HOME", "rel/cfg", home,
+       Under(home, {".config", "torakuni", "torakuni.ini"})},
       {"nothing usable", "", "", Path("gone/torakuni.ini")},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ResolveSettingsPath(lost, c.xdg, c.home), c.expected) << c.name;
   }
+}
 
-  // A folder closed to the user (as root, to nobody: root passes folder
-  // permissions). An existing file is kept in use even there; without one,
-  // the per-user location is used.
+// A folder closed to the user (as root, to nobody: root passes folder
+// permissions). An existing file is kept in use even there; without one,
+// the per-user location is used.
+TEST_F(Settings, ResolveSettingsPathInAFolderClosedToTheUser) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: it closes the folder through its permission bits and resolves "
+                  "as another user (fork, setuid)";
+#else
+  const std::string xdg = Path("xdg");
+  const std::string home = Path("home");
   ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
   ASSERT_EQ(::mkdir(Path("ro").c_str(), 0755), 0);
   for (const bool fileThere : {true, false}) {
@@ -446,6 +482,7 @@ TEST_F(Settings, ResolveSettingsPathPrefersThePortableFile) {
     EXPECT_EQ(resolved.text, fileThere ? Path("ro/torakuni.ini") : xdg + "/torakuni/torakuni.ini")
         << (fileThere ? "with the file" : "without the file");
   }
+#endif
 }
 
 // Installed in a prefix (the package's /usr, cmake --install's /usr/local),
@@ -454,16 +491,16 @@ TEST_F(Settings, ResolveSettingsPathPrefersThePortableFile) {
 TEST_F(Settings, ResolveSettingsPathOfAnInstalledProgramIsPerUser) {
   for (const char* folder : {"usr", "usr/bin", "usr/share", "usr/share/applications", "other",
                              "other/bin", "other/share"}) {
-    ASSERT_EQ(::mkdir(Path(folder).c_str(), 0755), 0) << folder;
+    ASSERT_EQ(files::MakeFolder(Path(folder), 0755), 0) << folder;
   }
   WriteFile(Path("usr/share/applications/torakuni.desktop"), "[Desktop Entry]\n");
   const std::string xdg = Path("xdg");
   const std::string home = Path("home");
 
   EXPECT_EQ(ResolveSettingsPath(Path("usr/bin/torakuni"), xdg, home),
-            xdg + "/torakuni/torakuni.ini");
+            Under(xdg, {"torakuni", "torakuni.ini"}));
   EXPECT_EQ(ResolveSettingsPath(Path("usr/bin/torakuni"), "", home),
-            home + "/.config/torakuni/torakuni.ini");
+            Under(home, {".config", "torakuni", "torakuni.ini"}));
   // A prefix without the menu entry is a copied folder: portable.
   EXPECT_EQ(ResolveSettingsPath(Path("other/bin/torakuni"), xdg, home),
             Path("other/bin/torakuni.ini"));

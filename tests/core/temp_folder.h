@@ -1,49 +1,37 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// A temporary folder for file tests: created with mkdtemp (on Windows, a
-// fresh folder of a random name in the system's temporary folder), removed
-// with its contents (write permission restored first) when the test ends.
-// The current directory is restored too, since the file routines change it.
+// A temporary folder for file tests: a scratch folder of the system's
+// temporary folder (tests/support/scratch_folder.h), removed with its contents
+// (write permission restored first) when the test ends. The current directory
+// is restored too, since the file routines change it.
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
-#include <random>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "core/file_routines.h"
 #include "core/file_system.h"
+#include "tests/support/scratch_folder.h"
 
 namespace torakuni::testing {
 
 class TempFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-#ifdef _WIN32
     previousCwd_ = CurrentDir();
-    std::random_device seed;
-    const std::filesystem::path made = std::filesystem::temp_directory_path() /
-                                       ("torakuni-test-" + std::to_string(seed()));
-    ASSERT_TRUE(std::filesystem::create_directory(made));
-    folder_ = files::Utf8Of(made);
-#else
-    char previous[PATH_MAX];
-    ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
-    previousCwd_ = previous;
-    char pattern[] = "/tmp/torakuni-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-#endif
+    ASSERT_FALSE(previousCwd_.empty());
+    folder_ = MakeScratchFolder("torakuni-test-");
+    ASSERT_FALSE(folder_.empty()) << "no temporary folder could be made";
     previousHandler_ = SetErrorBoxHandler(
         [this](const std::string& caption, const std::string& message) {
           boxes_.emplace_back(caption, message);
@@ -53,25 +41,27 @@ class TempFolderTest : public ::testing::Test {
   void TearDown() override {
     SetErrorBoxHandler(previousHandler_);
     EXPECT_EQ(files::ChangeFolder(previousCwd_), 0);
-    std::error_code error;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_, error)) {
-      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, error);
-    }
-    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, error);
-    std::filesystem::remove_all(folder_, error);
+    RemoveScratchFolder(folder_);
   }
 
+  // A name in the folder, '/' as the separator (as Qt writes paths on Windows too).
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }
 
+  // base/names…, each joined by the system's own separator, as the program
+  // joins a path's parts (std::filesystem's operator/).
+  static std::string Under(const std::string& base, std::initializer_list<const char*> names) {
+    std::filesystem::path path = files::PathOf(base);
+    for (const char* name : names) path /= files::PathOf(name);
+    return files::Utf8Of(path);
+  }
+
   static void WriteFile(const std::string& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(files::PathOf(path), std::ios::binary | std::ios::trunc);
     out << content;
   }
 
   static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(files::PathOf(path), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
@@ -89,8 +79,8 @@ class TempFolderTest : public ::testing::Test {
   // Entries of the folder, for checking that no temporary file was left.
   std::vector<std::string> FolderEntries() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
-      names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(files::PathOf(folder_))) {
+      names.push_back(files::Utf8Of(entry.path().filename()));
     }
     return names;
   }

@@ -185,8 +185,9 @@ TEST(VoiceTest, AFreshSynthesisGivesTheStoredTraces) {
   if (!fs::exists("/usr/bin/open_jtalk") || !fs::exists(dictionary) || !fs::exists(voice))
     GTEST_SKIP() << "open_jtalk, its dictionary or the voice is not installed "
                     "(packaging/voice/install-synthesiser): only the stored traces were checked";
-  const fs::path work = testing::MakeScratchFolder("torakuni-voice-");
-  ASSERT_FALSE(work.empty());
+  const testing::ScratchFolder scratch("torakuni-voice-");
+  ASSERT_FALSE(scratch.path().empty());
+  const fs::path work = files::PathOf(scratch.path());
   const std::vector<std::string> tricky = {"ha", "he", "wo", "n", "di", "du", "ji", "zu", "shi",
                                            "chi", "tsu", "fu", "kya", "ryo", "a", "pyu"};
   for (const Cell& cell : KanaCells()) {
@@ -207,7 +208,6 @@ TEST(VoiceTest, AFreshSynthesisGivesTheStoredTraces) {
       EXPECT_EQ(fresh[k].end, kept[k].end) << stored;
     }
   }
-  fs::remove_all(work);
 }
 
 }  // namespace

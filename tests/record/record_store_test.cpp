@@ -5,15 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -37,6 +29,7 @@
 #include "tests/core/temp_folder.h"
 #include "tests/record/record_support.h"
 #include "tests/support/big_record.h"
+#include "tests/support/links.h"
 #ifndef _WIN32
 #include "tests/support/tied_fork.h"
 #endif
@@ -300,21 +293,7 @@ TEST_F(RecordStoreTest, AWriteWaitsForTheWritersLockHeldAlone) {
 // ignores that flag, the record refuses it before SQLite is handed the name.
 TEST_F(RecordStoreTest, ALinkAtADamagedRecordsNameIsNotOpenedThrough) {
   WriteFile(Path("elsewhere"), "ceci n'est pas une base");
-  std::error_code error;
-#ifdef _WIN32
-  // MinGW's std::filesystem makes no links: the system's own call, as a
-  // learner's developer mode allows (SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE).
-  if (!CreateSymbolicLinkW(files::PathOf(RecordPath()).c_str(),
-                           files::PathOf(Path("elsewhere")).c_str(), 0x2))
-    error = std::error_code(static_cast<int>(GetLastError()), std::system_category());
-#else
-  fs::create_symlink(files::PathOf(Path("elsewhere")), files::PathOf(RecordPath()), error);
-#endif
-  // (Wine 8's CreateSymbolicLinkW says it made one and makes nothing.)
-  const std::optional<files::Info> made = files::LinkStatus(RecordPath());
-  if (error || !made || made->kind != files::Kind::kLink)
-    GTEST_SKIP() << "no symbolic link can be made here"
-                 << (error ? ": " + error.message() : std::string());
+  TORAKUNI_MAKE_LINK(Path("elsewhere"), RecordPath());
   std::optional<std::string> aside;
   try {
     aside = MoveRecordAside(RecordPath(), *IdentityAt(RecordPath()), 1'765'791'000);
