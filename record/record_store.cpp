@@ -62,6 +62,8 @@ RecordFault FaultOfErrno(int error) {
       return RecordFault::kNotRegular;
     case ELOOP:
       return RecordFault::kLinkRefused;
+    case EBUSY:  // on Windows, open in another program that forbids it (a rename)
+      return RecordFault::kLocked;
     default:
       return RecordFault::kOther;
   }
@@ -163,16 +165,25 @@ void MakeJournals(const std::string& path, const files::Info& folder) {
 // Whether the database at `path` is in WAL mode with no journal beside it:
 // then no program has it open, the file holds all of it, and it is read as
 // an immutable file, so that no journal is made beside it just to read it.
-bool QuietWalDatabase(const std::string& path) {
+// The first bytes of SQLite's header, its own name for its format.
+constexpr char kSqliteMagic[] = "SQLite format 3";
+constexpr std::size_t kHeaderStart = 20;
+
+// The first kHeaderStart bytes of the file at `path`: how many were read, -1
+// when it cannot be opened or read.
+ssize_t ReadHeaderStart(const std::string& path, unsigned char (&header)[kHeaderStart]) {
   const files::Handle handle =
       files::Open(path, files::kRead | files::kNoFollow | files::kNonBlocking);
-  if (handle == files::kNoHandle) return false;
-  unsigned char header[20] = {};
-  const bool read =
-      files::ReadAt(handle, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
+  if (handle == files::kNoHandle) return -1;
+  const ssize_t read = files::ReadAt(handle, header, kHeaderStart, 0);
   files::Close(handle);
-  static constexpr char kMagic[] = "SQLite format 3";
-  const bool wal = read && std::equal(std::begin(kMagic), std::end(kMagic), header) &&
+  return read;
+}
+
+bool QuietWalDatabase(const std::string& path) {
+  unsigned char header[kHeaderStart] = {};
+  const bool read = ReadHeaderStart(path, header) == static_cast<ssize_t>(kHeaderStart);
+  const bool wal = read && std::equal(std::begin(kSqliteMagic), std::end(kSqliteMagic), header) &&
                    header[18] == 2 && header[19] == 2;
   return wal && !Exists(path + "-wal") && !Exists(path + "-journal");
 }
@@ -243,10 +254,29 @@ class FolderLock {
   bool held_ = false;
 };
 
-// Refuses to write when the name no longer designates the file opened.
+bool DamageConfirmed(const std::string& path);
+
+// Refuses to write when the name no longer designates the file opened, or
+// when another program has damaged the file since: SQLite keeps the header
+// in its cache and, in WAL mode, would write on into a file no fresh
+// connection can read. A header overwritten while the journal still holds
+// the first page is no damage (the next checkpoint writes it back): a fresh
+// connection decides, only when the header is not SQLite's. (On Windows no
+// other instance can move the file aside while this one has it open, as
+// SQLite opens it without FILE_SHARE_DELETE: the instance that holds it has
+// to find the damage by itself.)
 void RefuseIfReplaced(const std::string& path, FileIdentity opened) {
   if (IdentityAt(path) != std::optional<FileIdentity>(opened))
     Refuse(RecordFault::kReplaced, 0, "the record was moved or replaced");
+  unsigned char header[kHeaderStart] = {};
+  const ssize_t read = ReadHeaderStart(path, header);
+  // An empty file is a database still to be made; one that cannot be read
+  // is SQLite's to report.
+  const bool sqliteHeader =
+      read <= 0 || (read >= static_cast<ssize_t>(sizeof kSqliteMagic) &&
+                    std::equal(std::begin(kSqliteMagic), std::end(kSqliteMagic), header));
+  if (!sqliteHeader && DamageConfirmed(path))
+    Refuse(RecordFault::kDamaged, 0, "the record was damaged while open");
 }
 
 // SQLite's Windows layer does not know SQLITE_OPEN_NOFOLLOW: there a link at

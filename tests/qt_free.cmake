@@ -2,10 +2,10 @@
 # The tests of what needs no Qt, for a build with TORAKUNI_QT_FREE: the core's
 # and the learning record's GoogleTest programs, one test for each whole
 # program (under Wine, one start of Wine instead of one per case).
-# Cross-built for Windows, GoogleTest comes from Debian's source and the test
-# support that only POSIX systems have leaves some files out, each named
-# below with its reason (within the files kept, a case that needs what only
-# POSIX systems have says so as it is skipped).
+# Cross-built for Windows, GoogleTest comes from Debian's source; every file
+# runs there, and a case that needs what only POSIX systems have (another
+# user, mounts, sticky folders, FIFOs, permission bits) says so as it is
+# skipped.
 
 if(CMAKE_CROSSCOMPILING)
   set(TORAKUNI_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source")
@@ -14,23 +14,6 @@ else()
   find_package(GTest REQUIRED)
 endif()
 include(${CMAKE_CURRENT_SOURCE_DIR}/test_main.cmake)
-
-# Leaves out of the list `sources` the files named in the pairs that follow
-# (file, then why it does not run on Windows), saying so, when building for Windows.
-function(torakuni_leave_out_on_windows sources)
-  if(NOT WIN32)
-    return()
-  endif()
-  set(list ${${sources}})
-  set(pairs ${ARGN})
-  while(pairs)
-    list(POP_FRONT pairs name reason)
-    list(FILTER list EXCLUDE REGEX "/${name}\\.cpp$")
-    message(STATUS "skipped on Windows: ${name}: ${reason}")
-  endwhile()
-  set(${sources} ${list} PARENT_SCOPE)
-endfunction()
-
 
 file(GLOB CORE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/core/*_test.cpp)
 add_executable(core_tests ${CORE_TEST_SOURCES})
@@ -55,8 +38,6 @@ set_tests_properties(core_tests PROPERTIES LABELS core TIMEOUT 600)
 
 # The learning record: real SQLite files in temporary folders.
 file(GLOB RECORD_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/record/*_test.cpp)
-torakuni_leave_out_on_windows(RECORD_TEST_SOURCES
-  record_faults_test "its fixture sets POSIX permission bits and most of its cases need another user, mounts, sockets, sticky folders or forked programs")
 add_executable(record_tests ${RECORD_TEST_SOURCES})
 target_include_directories(record_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(record_tests PRIVATE torakuni_record SQLite::SQLite3 torakuni_test_main GTest::gtest)

@@ -3,12 +3,16 @@
 // words, once, with nothing written or created where it does not belong; a
 // damaged record moved aside only when it is the one found damaged; the
 // answers waiting in memory capped to the newest. Real files, real links
-// planted by another user, real mounts and real second processes.
+// planted by another user, real mounts and real second processes. On
+// Windows the causes and cases that need what only POSIX systems have
+// (another user, FIFOs, sockets, devices, mounts, sticky folders) are
+// skipped, saying so.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -16,6 +20,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -29,12 +34,17 @@
 #include <vector>
 
 #include "core/file_routines.h"
+#include "core/file_system.h"
 #include "record/answer_recorder.h"
 #include "record/record_store.h"
-#include "tests/core/other_user.h"
 #include "tests/core/temp_folder.h"
 #include "tests/record/record_support.h"
+#include "tests/support/child_process.h"
+#include "tests/support/links.h"
+#ifndef _WIN32
+#include "tests/core/other_user.h"
 #include "tests/support/tied_fork.h"
+#endif
 
 namespace torakuni {
 namespace {
@@ -42,63 +52,63 @@ namespace {
 namespace fs = std::filesystem;
 using namespace torakuni::testing;
 
-std::string FolderOfTest(const std::string& path) { return fs::path(path).parent_path().string(); }
+// Holds the record in SQLite's exclusive locking mode until it is killed,
+// having told the test 'y' once it holds it ('n' when it could not).
+TORAKUNI_CHILD(HoldLocked) {
+  if (arguments.size() != 1) return 2;
+  sqlite3* db = nullptr;
+  sqlite3_open(arguments[0].c_str(), &db);
+  const int rc = sqlite3_exec(
+      db, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM answers;",
+      nullptr, nullptr, nullptr);
+  TellParent(rc == SQLITE_OK ? "y" : "n");
+  WaitToBeKilled();
+}
 
 // A process that holds the record in SQLite's exclusive locking mode until
 // the returned guard goes.
 std::shared_ptr<void> HoldLocked(const std::string& path) {
-  auto ready = std::make_shared<Signal>();
-  const pid_t pid = torakuni::testing::ForkTied();
-  if (pid == 0) {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    const int rc = sqlite3_exec(
-        db, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM answers;",
-        nullptr, nullptr, nullptr);
-    ready->Send(rc == SQLITE_OK ? 'y' : 'n');
-    for (;;) ::pause();
+  auto holder = std::make_shared<ChildProcess>();
+  EXPECT_TRUE(holder->StartChild("HoldLocked", {path})) << holder->why();
+  EXPECT_EQ(holder->Receive(), 'y');
+  return holder;  // killed as it goes
+}
+
+// A run of the program (as the other user when the second argument is
+// "other"), given two markings beside the record named by the first: it tells
+// the notices (a second one would follow the first after a "|"), and "<box>"
+// for every error box shown instead.
+TORAKUNI_CHILD(NoticesOfARun) {
+  if (arguments.size() != 2) return 2;
+  std::string told;
+#ifndef _WIN32
+  if (arguments[1] == "other" && !DropRoot()) {
+    TellParent("<cannot drop root>");
+    return 0;
   }
-  EXPECT_EQ(ready->Wait(), 'y');
-  return std::shared_ptr<void>(nullptr, [pid](void*) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-  });
+#endif
+  SetErrorBoxHandler([&told](const std::string&, const std::string&) { told += "<box>"; });
+  AnswerRecorder recorder(arguments[0]);
+  recorder.Record({Answer(1, 1, false)});
+  recorder.Settle();
+  if (auto notice = recorder.TakeNotice()) told += *notice;
+  recorder.Record({Answer(1, 2, true)});
+  recorder.Settle();
+  if (auto notice = recorder.TakeNotice()) told += "|" + *notice;
+  if (recorder.History()[1][2].answers != 1) told += "<answer not shown>";
+  TellParent(told);
+  return 0;
 }
 
 // What a run of the program tells, given two markings beside the record at
-// `path`: the notices (a second one would follow the first after a "|"), and
-// "<box>" for every error box shown instead. Runs in a child, as the other
-// user when asked.
+// `path`, run in a child process (as the other user when asked).
 std::string NoticesOfARun(const std::string& path, bool asOtherUser) {
-  int ends[2];
-  if (::pipe(ends) != 0) return "<pipe>";
-  const pid_t pid = torakuni::testing::ForkTied();
-  if (pid == 0) {
-    ::close(ends[0]);
-    std::string told;
-    if (asOtherUser && !DropRoot()) {
-      told = "<cannot drop root>";
-    } else {
-      SetErrorBoxHandler([&told](const std::string&, const std::string&) { told += "<box>"; });
-      AnswerRecorder recorder(path);
-      recorder.Record({Answer(1, 1, false)});
-      recorder.Settle();
-      if (auto notice = recorder.TakeNotice()) told += *notice;
-      recorder.Record({Answer(1, 2, true)});
-      recorder.Settle();
-      if (auto notice = recorder.TakeNotice()) told += "|" + *notice;
-      if (recorder.History()[1][2].answers != 1) told += "<answer not shown>";
-    }
-    if (::write(ends[1], told.data(), told.size()) < 0) ::_exit(2);
-    ::_exit(0);
+  ChildProcess run;
+  if (!run.StartChild("NoticesOfARun", {path, asOtherUser ? "other" : "self"})) {
+    return "<not started: " + run.why() + ">";
   }
-  ::close(ends[1]);
-  std::string told;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
-    told.append(buffer, static_cast<std::size_t>(n));
-  ::close(ends[0]);
-  ::waitpid(pid, nullptr, 0);
+  const std::string told = run.ReadAll();
+  run.Wait();
   return told;
 }
 
@@ -106,7 +116,9 @@ class RecordFaultsTest : public torakuni::testing::TempFolderTest {
  protected:
   void SetUp() override {
     TempFolderTest::SetUp();
+#ifndef _WIN32
     ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);  // the other user may go in
+#endif
   }
 };
 
@@ -124,6 +136,15 @@ struct FaultCase {
   std::function<void(const std::string& folder, const std::string& path)> after;
 };
 
+#ifdef _WIN32
+// The causes only POSIX systems can make, said as they are skipped.
+constexpr const char* kPosixOnlyFaults =
+    "[a FIFO, a socket, a link to a device at the record's name: Windows makes none in a "
+    "folder] [a link planted by another user in a shared folder, a folder, a file or a "
+    "per-user folder the user cannot write: another user, permission bits, sticky folders] "
+    "[a read-only mount, no free inode: tmpfs mounts]";
+#endif
+
 std::vector<FaultCase> FaultCases() {
   const auto sameListing = [](std::set<std::string> expected) {
     return [expected](const std::string& folder, const std::string&) {
@@ -136,10 +157,11 @@ std::vector<FaultCase> FaultCases() {
        "son dossier n'existe pas", sameListing({})},
       {"a directory", false, false,
        [](const std::string& f, auto&) {
-         fs::create_directory(f + "/torakuni.sqlite");
+         fs::create_directory(files::PathOf(f + "/torakuni.sqlite"));
          return f + "/torakuni.sqlite";
        },
        "pas un fichier ordinaire", sameListing({"torakuni.sqlite"})},
+#ifndef _WIN32
       {"a FIFO", false, false,
        [](const std::string& f, auto&) {
          ::mkfifo((f + "/torakuni.sqlite").c_str(), 0666);
@@ -167,6 +189,7 @@ std::vector<FaultCase> FaultCases() {
          return f + "/torakuni.sqlite";
        },
        "pas un fichier ordinaire", sameListing({"torakuni.sqlite", "zero"})},
+#endif
       {"another program's database", false, false,
        [](const std::string& f, auto&) {
          MakeDatabase(f + "/torakuni.sqlite",
@@ -182,6 +205,7 @@ std::vector<FaultCase> FaultCases() {
          return f + "/torakuni.sqlite";
        },
        "pas un historique de Torakuni", sameListing({"torakuni.sqlite"})},
+#ifndef _WIN32
       {"a link planted by another user in a shared folder", false, true,
        [](const std::string& f, auto&) {
          // /tmp-like: sticky and writable by all, owned by root; the link
@@ -243,6 +267,7 @@ std::vector<FaultCase> FaultCases() {
        },
        "plus d'inode libre",
        [](const std::string&, const std::string& path) { EXPECT_FALSE(fs::exists(path)); }},
+#endif
       {"locked by another program", false, false,
        [](const std::string& f, std::shared_ptr<void>& keep) {
          RecordStore(f + "/torakuni.sqlite").Append({Answer(0, 0, true)});
@@ -258,12 +283,14 @@ TEST_F(RecordFaultsTest, EachFaultIsToldOnceInItsOwnWordsAndWritesNothingElsewhe
   std::vector<std::string> skipped;
   for (const FaultCase& c : FaultCases()) {
     SCOPED_TRACE(c.name);
+#ifndef _WIN32
     if (c.needsRoot && ::geteuid() != 0) {
       skipped.push_back(c.name);
       continue;
     }
+#endif
     const std::string folder = Path(std::to_string(made++));
-    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(files::MakeFolder(folder, 0755), 0);
     std::shared_ptr<void> keep;
     const std::string path = c.setup(folder, keep);
     if (path.empty()) {
@@ -271,7 +298,7 @@ TEST_F(RecordFaultsTest, EachFaultIsToldOnceInItsOwnWordsAndWritesNothingElsewhe
       continue;
     }
     std::string foreignBytes;
-    if (fs::is_regular_file(path)) foreignBytes = ReadFile(path);
+    if (fs::is_regular_file(files::PathOf(path))) foreignBytes = ReadFile(path);
     const std::string told = NoticesOfARun(path, c.asOtherUser);
     ASSERT_NE(told.find("<cannot drop root>"), 0u) << "root cannot become another user here";
     EXPECT_NE(told.find(c.words), std::string::npos) << told;
@@ -284,6 +311,10 @@ TEST_F(RecordFaultsTest, EachFaultIsToldOnceInItsOwnWordsAndWritesNothingElsewhe
       EXPECT_EQ(ReadFile(path), foreignBytes) << "the file was changed";
     }
   }
+#ifdef _WIN32
+  EXPECT_EQ(made, 5) << "a cause was not tried";
+  GTEST_SKIP() << "POSIX only, the other causes: " << kPosixOnlyFaults;
+#endif
   if (!skipped.empty()) {
     std::string names;
     for (const auto& n : skipped) names += " [" + n + "]";
@@ -294,6 +325,10 @@ TEST_F(RecordFaultsTest, EachFaultIsToldOnceInItsOwnWordsAndWritesNothingElsewhe
 // The same link, owned by the shared folder's owner, is followed: the rule
 // refuses other users' links, not links.
 TEST_F(RecordFaultsTest, ALinkOfTheSharedFoldersOwnerIsFollowed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: a sticky folder given to another user (root, chown); Windows "
+                  "has no sticky folders";
+#else
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the folder away";
   fs::create_directory(Path("shared"));
   fs::create_directory(Path("target"));
@@ -308,6 +343,7 @@ TEST_F(RecordFaultsTest, ALinkOfTheSharedFoldersOwnerIsFollowed) {
   EXPECT_FALSE(recorder.TakeNotice().has_value());
   EXPECT_EQ(RecordStore(Path("target/torakuni.sqlite")).AllAnswers().size(), 1u);
   EXPECT_TRUE(fs::is_symlink(Path("shared/torakuni.sqlite")));
+#endif
 }
 
 // While it lives, SQLite's default file layer is one that, at the moment
@@ -328,14 +364,15 @@ class LinkSwappedAtTheOpening {
  private:
   static int FullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
     LinkSwappedAtTheOpening& self = *current_;
-    const bool ours = self.name_ == name && ::rename(name, self.hidden_.c_str()) == 0;
+    const bool ours = self.name_ == name && files::ReplaceByRename(name, self.hidden_) == 0;
     if (ours) {
       ++self.swaps_;
-      if (::symlink(self.decoy_.c_str(), name) != 0) ADD_FAILURE() << "no link made";
+      const std::string why = MakeSymbolicLink(self.decoy_, name);
+      if (!why.empty()) ADD_FAILURE() << "no link made: " << why;
     }
     sqlite3_vfs* base = self.layer_.base();
     const int code = base->xFullPathname(base, name, size, out);
-    if (ours && (::unlink(name) != 0 || ::rename(self.hidden_.c_str(), name) != 0))
+    if (ours && (files::RemoveFile(name) != 0 || files::ReplaceByRename(self.hidden_, name) != 0))
       ADD_FAILURE() << "the file was not put back";
     return code;
   }
@@ -352,6 +389,8 @@ class LinkSwappedAtTheOpening {
 TEST_F(RecordFaultsTest, ALinkSwappedInAsTheRecordOpensIsNotFollowed) {
   const std::string path = Path("torakuni.sqlite");
   const std::string decoy = Path("another.sqlite");
+  TORAKUNI_MAKE_LINK(decoy, Path("trial-link"));  // the same link, made before the test
+  ASSERT_EQ(files::RemoveFile(Path("trial-link")), 0);
   RecordStore(path).Append({Answer(0, 0, true, 1)});
   RecordStore(decoy).Append({Answer(1, 1, true, 2)});
   {
@@ -367,7 +406,7 @@ TEST_F(RecordFaultsTest, ALinkSwappedInAsTheRecordOpensIsNotFollowed) {
   }
   EXPECT_EQ(RecordStore(decoy, RecordStore::Opening::kRead).AllAnswers().size(), 1u);
   EXPECT_EQ(RecordStore(path, RecordStore::Opening::kRead).AllAnswers().size(), 1u);
-  EXPECT_FALSE(fs::is_symlink(path));
+  EXPECT_FALSE(fs::is_symlink(files::PathOf(path)));
 }
 
 // A record behind a relative link (as a link farm makes it) is the file the
@@ -376,12 +415,12 @@ TEST_F(RecordFaultsTest, ALinkSwappedInAsTheRecordOpensIsNotFollowed) {
 // nothing is made anywhere else.
 TEST_F(RecordFaultsTest, ARelativeLinkLeadsFromItsOwnFolderWhateverTheCurrentOne) {
   // A folder name found nowhere but here, so that a wrong turn from "/" meets nothing.
-  const std::string kept = fs::path(folder_).filename().string() + "-kept";
-  fs::create_directory(Path(kept));
-  fs::create_directory(Path("home"));
+  const std::string kept = files::Utf8Of(files::PathOf(folder_).filename()) + "-kept";
+  fs::create_directory(files::PathOf(Path(kept)));
+  fs::create_directory(files::PathOf(Path("home")));
   RecordStore(Path(kept + "/torakuni.sqlite")).Append({Answer(1, 0, false, 100, "ki")});
-  fs::create_symlink("../" + kept + "/torakuni.sqlite", Path("home/torakuni.sqlite"));
-  ASSERT_EQ(::chdir("/"), 0);
+  TORAKUNI_MAKE_LINK("../" + kept + "/torakuni.sqlite", Path("home/torakuni.sqlite"));
+  ASSERT_EQ(files::ChangeFolder("/"), 0);
   {
     AnswerRecorder recorder(Path("home/torakuni.sqlite"));
     ASSERT_TRUE(recorder.Settle());
@@ -395,13 +434,14 @@ TEST_F(RecordFaultsTest, ARelativeLinkLeadsFromItsOwnFolderWhateverTheCurrentOne
   const std::vector<RecordedAnswer> all = RecordStore(Path(kept + "/torakuni.sqlite")).AllAnswers();
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[1].timeUtc, 200);
-  EXPECT_TRUE(fs::is_symlink(Path("home/torakuni.sqlite")));
+  EXPECT_TRUE(fs::is_symlink(files::PathOf(Path("home/torakuni.sqlite"))));
   EXPECT_EQ(Listing(Path("home")), std::set<std::string>{"torakuni.sqlite"});
-  EXPECT_FALSE(fs::exists("/" + kept));
+  EXPECT_FALSE(fs::exists(files::PathOf("/" + kept)));
 }
 
 // ---- a folder shared with other users ---------------------------------------
 
+#ifndef _WIN32
 constexpr uid_t kThirdUser = 4242;
 
 // Sets fs.protected_regular for one test and puts back the value it had.
@@ -439,6 +479,10 @@ class ProtectedRegular {
   bool set_ = false;
 };
 
+std::string FolderOfTest(const std::string& path) {
+  return fs::path(path).parent_path().string();
+}
+
 // A copy of the record with all but its first five answers deleted, left as
 // an uncommitted journal: what SQLite would play into the record at its next
 // opening.
@@ -464,7 +508,13 @@ bool PlantCopysJournal(const std::string& record) {
 // the record's names is never used: the record is refused with a notice that
 // names it, nothing is played into it or written to it, and the run's answers
 // stay in memory. With fs.protected_regular off and on.
+#endif
+
 TEST_F(RecordFaultsTest, AnotherUsersFilesBesideTheRecordInASharedFolderAreRefused) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: files planted by other users in a sticky folder (root, setuid, "
+                  "fs.protected_regular); Windows has no sticky folders";
+#else
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to act as two other users";
   struct Case {
     const char* name;
@@ -536,11 +586,16 @@ TEST_F(RecordFaultsTest, AnotherUsersFilesBesideTheRecordInASharedFolderAreRefus
       }
     }
   }
+#endif
 }
 
 // The learner's own files there are used; a record and its journals are made
 // private (0600), and an existing record keeps its mode.
 TEST_F(RecordFaultsTest, TheLearnersOwnRecordInASharedFolderIsUsedAndMadePrivate) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: permission bits of a record made by another user in a sticky "
+                  "folder (root, setuid)";
+#else
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to act as another user";
   const std::string shared = Path("shared");
   ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
@@ -576,6 +631,7 @@ TEST_F(RecordFaultsTest, TheLearnersOwnRecordInASharedFolderIsUsedAndMadePrivate
   struct stat info {};
   ASSERT_EQ(::stat(other.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
+#endif
 }
 
 // While another program holds the record in exclusive mode (as it was when
@@ -607,42 +663,87 @@ TEST_F(RecordFaultsTest, ALockedRecordHoldsNoMarkingAndWritesLater) {
             (std::vector<RecordedAnswer>{Answer(0, 0, true, 1), Answer(0, 1, false, 2)}));
 }
 
+// Overwrites the start of the file at `path` (its header, the first 100
+// bytes), as another program would, whoever has it open.
+void ScrambleHeader(const std::string& path) {
+  std::string bytes(100, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(0xA5 ^ i);
+  const files::Handle handle = files::Open(path, files::kWrite);
+  ASSERT_NE(handle, files::kNoHandle);
+  ASSERT_EQ(files::WriteAt(handle, bytes.data(), bytes.size(), 0), 100);
+  files::Close(handle);
+}
+
+// The name of the damaged record moved aside in `folder`, or "".
+std::string MovedAside(const std::string& folder) {
+  for (const auto& name : Listing(folder))
+    if (name.find(".endommage-") != std::string::npos && name.find("-wal") == std::string::npos &&
+        name.find("-shm") == std::string::npos)
+      return name;
+  return {};
+}
+
+// A record damaged in place by another program while this one has it open
+// (SQLite, holding the header in its cache, would write on into it) is found
+// damaged before the next write: moved aside, and the answers go to a new
+// record instead of into the file moved aside at the next start.
+TEST_F(RecordFaultsTest, ARecordDamagedInPlaceWhileOpenIsMovedAsideBeforeTheNextWrite) {
+  const std::string path = Path("torakuni.sqlite");
+  // Made by an earlier run: the file holds it all, its first page too.
+  RecordStore(path).Append({Answer(0, 0, true, 1)});
+  AnswerRecorder recorder(path);
+  recorder.Record({Answer(0, 2, true, 2)});
+  ASSERT_TRUE(recorder.Settle());
+  ASSERT_FALSE(recorder.TakeNotice().has_value());
+  ScrambleHeader(path);
+  const std::string damagedBytes = ReadFile(path);
+  recorder.Record({Answer(0, 1, false, 3)});
+  ASSERT_TRUE(recorder.Settle());
+  EXPECT_EQ(recorder.Waiting(), 0u);
+  const auto notice = recorder.TakeNotice();
+  ASSERT_TRUE(notice.has_value()) << "the damage went unnoticed";
+  EXPECT_NE(notice->find("endommagé"), std::string::npos) << *notice;
+  const std::string aside = MovedAside(folder_);
+  ASSERT_FALSE(aside.empty());
+  EXPECT_EQ(ReadFile(Path(aside)), damagedBytes) << "written into the damaged file";
+  EXPECT_EQ(RecordStore(path).AllAnswers(), std::vector<RecordedAnswer>{Answer(0, 1, false, 3)});
+}
+
+// A second instance: records an answer, says 'y', waits for the test's word,
+// records another and says whether it told a fault ('n', then the notice)
+// or not ('y').
+TORAKUNI_CHILD(SecondInstance) {
+  if (arguments.size() != 1) return 2;
+  AnswerRecorder recorder(arguments[0]);
+  recorder.Record({Answer(0, 1, true, 2)});
+  if (!recorder.Settle() || recorder.Waiting() != 0) return 3;
+  TellParent("y");
+  if (HearFromParent() == '\0') return 4;
+  recorder.Record({Answer(0, 2, false, 4)});
+  if (!recorder.Settle() || recorder.Waiting() != 0) return 5;
+  const auto notice = recorder.TakeNotice();
+  TellParent(notice ? "n" + *notice : "y");
+  return 0;
+}
+
 // Two instances share one record; a third program damages it. An instance
 // started then moves it aside and starts a new one; the instance that had it
 // open all along notices the change of file before its next write and writes
 // into the new record: never into the file moved aside, and never moving
-// the new one aside.
+// the new one aside. (On Windows the roles change, as said below.)
 TEST_F(RecordFaultsTest, TwoInstancesAndADamagedRecordLoseNoAnswer) {
   const std::string path = Path("torakuni.sqlite");
   RecordStore(path).Append({Answer(0, 0, true, 1)});
-  Signal bReady, bGo, bDone;
-  const pid_t b = torakuni::testing::ForkTied();
-  if (b == 0) {
-    AnswerRecorder recorder(path);
-    recorder.Record({Answer(0, 1, true, 2)});
-    if (!recorder.Settle() || recorder.Waiting() != 0) ::_exit(3);
-    bReady.Send();
-    if (bGo.Wait() == '\0') ::_exit(4);
-    recorder.Record({Answer(0, 2, false, 4)});
-    if (!recorder.Settle() || recorder.Waiting() != 0) ::_exit(5);
-    const auto notice = recorder.TakeNotice();
-    bDone.Send(notice ? 'n' : 'y');
-    ::_exit(0);
-  }
-  ASSERT_EQ(bReady.Wait(), 'y');
-  const std::string walBefore = fs::exists(path + "-wal") ? ReadFile(path + "-wal") : "";
+  ChildProcess b;
+  ASSERT_TRUE(b.StartChild("SecondInstance", {path})) << b.why();
+  ASSERT_EQ(b.Receive(), 'y');
+  const std::string walBefore =
+      fs::exists(files::PathOf(path + "-wal")) ? ReadFile(path + "-wal") : "";
   // The third program: the header scrambled, with the record open in B.
-  const std::string before = ReadFile(path);
-  {
-    std::string bytes = before;
-    for (std::size_t i = 0; i < 100; ++i) bytes[i] = static_cast<char>(0xA5 ^ i);
-    const int fd = ::open(path.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, bytes.data(), 100, 0), 100);
-    ::close(fd);
-  }
+  ScrambleHeader(path);
   const std::string damagedBytes = ReadFile(path);
   std::string aside;
+  std::vector<RecordedAnswer> expected;
   {
     // Instance A, started now.
     AnswerRecorder a(path);
@@ -650,21 +751,39 @@ TEST_F(RecordFaultsTest, TwoInstancesAndADamagedRecordLoseNoAnswer) {
     ASSERT_TRUE(a.Settle());
     const auto notice = a.TakeNotice();
     ASSERT_TRUE(notice.has_value());
+#ifdef _WIN32
+    // Windows renames no file another program has open (SQLite opens the
+    // record without FILE_SHARE_DELETE): while B holds it, A keeps its answer
+    // and says the record is held; B finds the damage at its next write,
+    // moves the record aside and starts a new one, and A's writer, trying
+    // again by itself, writes into that one.
+    EXPECT_NE(notice->find("verrouillé"), std::string::npos) << *notice;
+    EXPECT_EQ(a.Waiting(), 1u);
+    EXPECT_EQ(MovedAside(folder_), "");
+    ASSERT_TRUE(b.Send("g"));
+    EXPECT_EQ(b.Receive(), 'n') << "B did not tell the damage";
+    const std::string told = b.ReadAll();
+    EXPECT_NE(told.find("endommagé"), std::string::npos) << told;
+    EXPECT_EQ(b.Wait(), 0);
+    for (int i = 0; i < 20 && a.Waiting() != 0; ++i)
+      std::this_thread::sleep_for(AnswerRecorder::kRetryDelay / 4);
+    ASSERT_TRUE(a.Settle());
+    EXPECT_EQ(a.Waiting(), 0u);
+    ASSERT_NE(MovedAside(folder_), "");
+    aside = Path(MovedAside(folder_));
+    expected = {Answer(0, 2, false, 4), Answer(0, 3, true, 3)};
+#else
     EXPECT_NE(notice->find("endommagé"), std::string::npos) << *notice;
-    for (const auto& name : Listing(folder_))
-      if (name.find(".endommage-") != std::string::npos && name.find("-wal") == std::string::npos &&
-          name.find("-shm") == std::string::npos)
-        aside = Path(name);
-    ASSERT_FALSE(aside.empty());
+    ASSERT_NE(MovedAside(folder_), "");
+    aside = Path(MovedAside(folder_));
     EXPECT_EQ(ReadFile(aside), damagedBytes);
-    bGo.Send();
-    EXPECT_EQ(bDone.Wait(), 'y') << "B told a fault";
-    int status = 0;
-    ::waitpid(b, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_TRUE(b.Send("g"));
+    EXPECT_EQ(b.Receive(), 'y') << "B told a fault: " << b.ReadAll();
+    EXPECT_EQ(b.Wait(), 0);
+    expected = {Answer(0, 3, true, 3), Answer(0, 2, false, 4)};
+#endif
   }
-  EXPECT_EQ(RecordStore(path).AllAnswers(),
-            (std::vector<RecordedAnswer>{Answer(0, 3, true, 3), Answer(0, 2, false, 4)}));
+  EXPECT_EQ(RecordStore(path).AllAnswers(), expected);
   EXPECT_EQ(ReadFile(aside), damagedBytes) << "written into the file moved aside";
   if (!walBefore.empty()) {
     EXPECT_EQ(ReadFile(aside + "-wal"), walBefore) << "its journal too";
