@@ -31,6 +31,7 @@
 #include "record/record_store.h"
 #include "tests/core/temp_folder.h"
 #include "tests/record/record_support.h"
+#include "tests/support/child_process.h"
 #ifndef _WIN32
 #include "tests/support/tied_fork.h"
 #endif
@@ -439,68 +440,70 @@ TEST_F(RecordProgressTest, AnswersGivenWhileTheWindowReadsCountOnce) {
   }
 }
 
+// Holds the write lock of the record named by its argument (having said 'y')
+// until the test's word.
+TORAKUNI_CHILD(HoldWriteLock) {
+  if (arguments.size() != 1) return 2;
+  sqlite3* db = nullptr;
+  if (sqlite3_open(arguments[0].c_str(), &db) != SQLITE_OK ||
+      sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return 1;
+  testing::TellParent("y");
+  testing::HearFromParent();
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(db);
+  return 0;
+}
+
+// Says 'y', then opens the record named by its first argument, which brings
+// it up to date, and writes one answer (its time from the second argument).
+// 3 when the record was held too long, 4 or 5 for any other failure.
+TORAKUNI_CHILD(BringUpToDateAndWrite) {
+  if (arguments.size() != 2) return 2;
+  const int child = std::stoi(arguments[1]);
+  try {
+    testing::TellParent("y");
+    RecordStore store(arguments[0]);
+    store.Append({Answer(1'766'000'000 + child, true)});
+  } catch (const RecordError& error) {
+    std::fprintf(stderr, "child %d: %s\n", child, error.what());
+    return error.fault() == RecordFault::kLocked ? 3 : 4;
+  } catch (...) {
+    return 5;
+  }
+  return 0;
+}
+
 TEST_F(RecordProgressTest, TwoProgramsBringingTheFileUpToDateAtOnce) {
-#ifdef _WIN32
-  GTEST_SKIP() << "POSIX only: it forks a program that holds the file and a second one that brings it up to date";
-#else
   const std::string path = Version1(RecordPath());
   // Both programs read version 1 while a third holds the write lock, then
   // both want to change it: the second finds it done. (Each in a process of
-  // its own: SQLite's locks do not survive a fork.)
+  // its own: SQLite's locks belong to a process.)
   // Every wait gives up after a minute: a child that failed never holds the test.
-  const testing::Signal held, release, ready;
-  const pid_t holder = torakuni::testing::ForkTied();
-  if (holder == 0) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK ||
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-      ::_exit(1);
-    held.Send();
-    release.Wait();
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(db);
-    ::_exit(0);
-  }
-  ASSERT_EQ(held.Wait(), 'y') << "the third program could not hold the write lock";
-  std::vector<pid_t> children;
+  testing::ChildProcess holder;
+  ASSERT_TRUE(holder.StartChild("HoldWriteLock", {path})) << holder.why();
+  ASSERT_EQ(holder.Receive(), 'y') << "the third program could not hold the write lock";
+  testing::ChildProcess children[2];
   for (int child = 0; child < 2; ++child) {
-    const pid_t pid = torakuni::testing::ForkTied();
-    if (pid == 0) {
-      int status = 0;
-      try {
-        ready.Send();
-        RecordStore store(path);
-        store.Append({Answer(1'766'000'000 + child, true)});
-      } catch (const RecordError& error) {
-        std::fprintf(stderr, "child %d: %s\n", child, error.what());
-        status = error.fault() == RecordFault::kLocked ? 3 : 4;
-      } catch (...) {
-        status = 5;
-      }
-      ::_exit(status);
-    }
-    children.push_back(pid);
+    ASSERT_TRUE(children[child].StartChild("BringUpToDateAndWrite", {path, std::to_string(child)}))
+        << children[child].why();
   }
-  for (int child = 0; child < 2; ++child) ASSERT_EQ(ready.Wait(), 'y');
+  for (testing::ChildProcess& child : children) ASSERT_EQ(child.Receive(), 'y');
   // Long enough for both to be waiting on the lock on any machine that is
   // not stalled; shorter than their wait for it. Were they slower, the test
   // would only check less, never fail.
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  release.Send();
-  int status = 0;
-  ::waitpid(holder, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(holder.Send("g"));
+  EXPECT_EQ(holder.Wait(), 0);
   std::size_t written = 0;
-  for (pid_t pid : children) {
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 3) << WEXITSTATUS(status);
-    if (WEXITSTATUS(status) == 0) ++written;
+  for (testing::ChildProcess& child : children) {
+    const int status = child.Wait();
+    EXPECT_TRUE(status == 0 || status == 3) << status;
+    if (status == 0) ++written;
   }
   EXPECT_GE(written, 1u);
   EXPECT_EQ(Sql(path, "PRAGMA user_version"), std::to_string(RecordStore::kSchemaVersion));
   ExpectWhole(path, kFixtureAnswers + written);
-#endif
 }
 
 TEST_F(RecordProgressTest, AFullDiskDuringTheChangeLeavesAWholeVersion1File) {
@@ -613,43 +616,41 @@ TEST_F(RecordProgressTest, BringingALargeFileUpToDateNeedsNoTemporaryFolder) {
 #endif
 }
 
+// Opens the record named by its argument, which brings it up to date; 2 when
+// that fails.
+TORAKUNI_CHILD(BringUpToDate) {
+  if (arguments.size() != 1) return 2;
+  try {
+    RecordStore store(arguments[0]);
+  } catch (...) {
+    return 2;
+  }
+  return 0;
+}
+
 TEST_F(RecordProgressTest, AKillDuringTheChangeLeavesAWholeFile) {
-#ifdef _WIN32
-  GTEST_SKIP() << "POSIX only: it forks a program and kills it (kill -9)";
-#else
   constexpr int kExtra = 300000;
   const std::string path = Version1(RecordPath(), kExtra);
-  const pid_t pid = torakuni::testing::ForkTied();
-  if (pid == 0) {
-    try {
-      RecordStore store(path);
-    } catch (...) {
-      ::_exit(2);
-    }
-    ::_exit(0);
-  }
+  testing::ChildProcess change;
+  ASSERT_TRUE(change.StartChild("BringUpToDate", {path})) << change.why();
   // Killed as soon as the change is being written into the journal.
-  const std::string wal = path + "-wal";
-  int status = 0;
+  const fs::path wal = files::PathOf(path + "-wal");
   bool killed = false;
-  for (;;) {
-    if (::waitpid(pid, &status, WNOHANG) == pid) break;
+  while (!change.Ended()) {
     std::error_code error;
     if (fs::exists(wal, error) && fs::file_size(wal, error) > 32 * 1024) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      killed = true;
+      change.Kill();
+      killed = change.EndedByKill();
       break;
     }
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
-  if (!killed) ADD_FAILURE() << "the change ended before the kill: status " << status;
+  if (!killed) ADD_FAILURE() << "the change ended before the kill: status " << change.Wait();
   ExpectWhole(path, kFixtureAnswers + kExtra);
   std::printf("killed with the file at version %s\n", Sql(path, "PRAGMA user_version").c_str());
   RecordStore store(path);
   EXPECT_EQ(store.SchemaVersion(), RecordStore::kSchemaVersion);
   ExpectWhole(path, kFixtureAnswers + kExtra);
-#endif
 }
 
 }  // namespace

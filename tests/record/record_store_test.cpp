@@ -29,6 +29,7 @@
 #include "tests/core/temp_folder.h"
 #include "tests/record/record_support.h"
 #include "tests/support/big_record.h"
+#include "tests/support/child_process.h"
 #include "tests/support/links.h"
 #ifndef _WIN32
 #include "tests/support/tied_fork.h"
@@ -71,55 +72,55 @@ TEST_F(RecordStoreTest, AnswersWrittenAreReadBackAndSummedPerKana) {
             std::string::npos);
 }
 
+constexpr int kWriterEvents = 150;
+constexpr int kRowsPerEvent = 3;
+
+// A writing program: opens the record named by its first argument, says 'y',
+// waits for the test's word, then writes kWriterEvents batches of answers
+// drawn from the seed in its second argument; a write that finds the other
+// holding the record tries again, as the writer thread does.
+TORAKUNI_CHILD(Writer) {
+  if (arguments.size() != 2) return 2;
+  const auto seed = static_cast<unsigned>(std::stoul(arguments[1]));
+  RecordStore store(arguments[0]);
+  TellParent("y");
+  if (HearFromParent() == '\0') return 3;
+  for (int e = 0; e < kWriterEvents; ++e) {
+    const auto answers = RandomAnswers(kRowsPerEvent, seed + static_cast<unsigned>(e));
+    for (;;) {
+      try {
+        store.Append(answers);
+        break;
+      } catch (const RecordError& error) {
+        if (error.fault() != RecordFault::kLocked) return 4;
+      }
+    }
+  }
+  return 0;
+}
+
 // Two programs write at once: each starts only when both are ready, and a
 // write that finds the other holding the record tries again, as the writer
-// thread does; so nothing depends on how fast the machine is.
+// thread does; so nothing depends on how fast the machine is. The writers'
+// lock is the record's folder (flock) on POSIX systems, a file beside the
+// record (LockFileEx) on Windows.
 TEST_F(RecordStoreTest, TwoProgramsWritingAtOnceLoseNothing) {
-#ifdef _WIN32
-  GTEST_SKIP() << "POSIX only: it forks two writing programs";
-#else
-  constexpr int kEvents = 150;
-  constexpr int kRowsPerEvent = 3;
   { RecordStore created(RecordPath()); }  // created before, as by an earlier run
-  Signal ready, go;
-  const auto writer = [&](unsigned seed) {
-    return [&, seed] {
-      RecordStore store(RecordPath());
-      ready.Send();
-      if (go.Wait() == '\0') return 3;
-      for (int e = 0; e < kEvents; ++e) {
-        const auto answers = RandomAnswers(kRowsPerEvent, seed + static_cast<unsigned>(e));
-        for (;;) {
-          try {
-            store.Append(answers);
-            break;
-          } catch (const RecordError& error) {
-            if (error.fault() != RecordFault::kLocked) return 4;
-          }
-        }
-      }
-      return 0;
-    };
-  };
-  const pid_t a = torakuni::testing::ForkTied();
-  if (a == 0) ::_exit(InChild(writer(1)));
-  const pid_t b = torakuni::testing::ForkTied();
-  if (b == 0) ::_exit(InChild(writer(100000)));
-  ASSERT_EQ(ready.Wait(), 'y');
-  ASSERT_EQ(ready.Wait(), 'y');
-  go.Send();
-  go.Send();
-  for (const pid_t child : {a, b}) {
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  }
+  ChildProcess a;
+  ChildProcess b;
+  ASSERT_TRUE(a.StartChild("Writer", {RecordPath(), "1"})) << a.why();
+  ASSERT_TRUE(b.StartChild("Writer", {RecordPath(), "100000"})) << b.why();
+  ASSERT_EQ(a.Receive(), 'y');
+  ASSERT_EQ(b.Receive(), 'y');
+  ASSERT_TRUE(a.Send("g"));
+  ASSERT_TRUE(b.Send("g"));
+  EXPECT_EQ(a.Wait(), 0);
+  EXPECT_EQ(b.Wait(), 0);
 
   RecordStore store(RecordPath());
   const std::vector<RecordedAnswer> all = store.AllAnswers();
-  EXPECT_EQ(all.size(), 2u * kEvents * kRowsPerEvent);
+  EXPECT_EQ(all.size(), 2u * kWriterEvents * kRowsPerEvent);
   EXPECT_EQ(store.LoadHistory(), FoldAnswers(all));
-#endif
 }
 
 TEST_F(RecordStoreTest, AWriterHeldTooLongIsALockFault) {
@@ -139,46 +140,42 @@ TEST_F(RecordStoreTest, AWriterHeldTooLongIsALockFault) {
   EXPECT_EQ(store.AllAnswers().size(), 1u);
 }
 
+constexpr std::size_t kKilledBatch = 4000;  // one transaction takes some milliseconds
+
+// Writes batches of answers into the record named by its argument until it
+// is killed, having said 'y' once the first is in.
+TORAKUNI_CHILD(WriterUntilKilled) {
+  if (arguments.size() != 1) return 2;
+  const std::vector<RecordedAnswer> batch = RandomAnswers(kKilledBatch, 3);
+  RecordStore store(arguments[0]);
+  store.Append(batch);
+  TellParent("y");
+  for (;;) store.Append(batch);
+}
+
 // Each child says when its first transaction is in and is killed some time
 // later, in the middle of another: the kill is the test's, never an abort
 // or an early exit of the child (both of which the status tells apart).
 TEST_F(RecordStoreTest, AChildKilledMidWriteLeavesAWholeReadableRecord) {
-#ifdef _WIN32
-  GTEST_SKIP() << "POSIX only: it forks a writer and kills it (kill -9)";
-#else
-  constexpr std::size_t kBatch = 4000;  // one transaction takes some milliseconds
-  const std::vector<RecordedAnswer> batch = RandomAnswers(kBatch, 3);
+  const std::vector<RecordedAnswer> batch = RandomAnswers(kKilledBatch, 3);
   RecordStore(RecordPath()).Append(batch);
   std::mt19937 engine(11);
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE(round);
-    Signal writing;
-    const pid_t pid = torakuni::testing::ForkTied();
-    if (pid == 0) {
-      try {
-        RecordStore store(RecordPath());
-        store.Append(batch);
-        writing.Send();
-        for (;;) store.Append(batch);
-      } catch (...) {
-        ::_exit(3);
-      }
-    }
-    ASSERT_EQ(writing.Wait(), 'y') << "the child failed before its first write";
+    ChildProcess writer;
+    ASSERT_TRUE(writer.StartChild("WriterUntilKilled", {RecordPath()})) << writer.why();
+    ASSERT_EQ(writer.Receive(), 'y') << "the child failed before its first write";
     std::this_thread::sleep_for(std::chrono::milliseconds(engine() % 40u));
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    writer.Kill();
+    ASSERT_TRUE(writer.EndedByKill()) << "status " << writer.Wait();
   }
   EXPECT_EQ(Query(RecordPath(), "PRAGMA integrity_check"), "ok");
   RecordStore store(RecordPath());
   const std::vector<RecordedAnswer> all = store.AllAnswers();
-  EXPECT_GE(all.size(), 13 * kBatch);
-  EXPECT_EQ(all.size() % kBatch, 0u) << "a transaction was kept half-way";
+  EXPECT_GE(all.size(), 13 * kKilledBatch);
+  EXPECT_EQ(all.size() % kKilledBatch, 0u) << "a transaction was kept half-way";
   EXPECT_EQ(store.LoadHistory(), FoldAnswers(all));
   store.Append({Answer(3, 3, false)});
-#endif
 }
 
 TEST_F(RecordStoreTest, ADamagedFileIsMovedAsideWithTheTimeAndANewRecordStarts) {

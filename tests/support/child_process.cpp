@@ -42,6 +42,9 @@ int MillisecondsLeft(Clock::time_point deadline) {
 }
 
 #ifdef _WIN32
+// The exit code TerminateProcess gives a child this helper kills.
+constexpr UINT kKilledCode = 137;
+
 std::wstring Wide(const std::string& utf8) {
   const std::u16string wide = files::Utf8ToUtf16(utf8);
   return std::wstring(wide.begin(), wide.end());
@@ -212,17 +215,26 @@ int ChildProcess::Wait() {
   if (!ended_) {
     WaitForSingleObject(process_, INFINITE);
     DWORD code = 0;
-    status_ = !killed_ && GetExitCodeProcess(process_, &code) ? static_cast<int>(code) : -1;
+    const bool exited = GetExitCodeProcess(process_, &code) != 0;
+    endedByKill_ = killed_ && exited && code == kKilledCode;
+    status_ = !killed_ && exited ? static_cast<int>(code) : -1;
     ended_ = true;
   }
   return status_;
+}
+
+bool ChildProcess::Ended() {
+  if (process_ == nullptr || ended_) return true;
+  if (Running()) return false;
+  Wait();
+  return true;
 }
 
 void ChildProcess::Kill() {
   if (process_ == nullptr || ended_) return;
   if (Running()) {
     killed_ = true;
-    TerminateProcess(process_, 137);
+    TerminateProcess(process_, kKilledCode);
   }
   Wait();
 }
@@ -312,14 +324,27 @@ char ChildProcess::Receive(std::chrono::milliseconds patience) {
 
 bool ChildProcess::Running() const { return id_ > 0 && !ended_; }
 
+void ChildProcess::TakeStatus(int status) {
+  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  endedByKill_ = killed_ && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  ended_ = true;
+}
+
 int ChildProcess::Wait() {
   if (id_ <= 0 || ended_) return status_;
   int status = 0;
   while (::waitpid(static_cast<pid_t>(id_), &status, 0) < 0 && errno == EINTR) {
   }
-  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  ended_ = true;
+  TakeStatus(status);
   return status_;
+}
+
+bool ChildProcess::Ended() {
+  if (id_ <= 0 || ended_) return true;
+  int status = 0;
+  if (::waitpid(static_cast<pid_t>(id_), &status, WNOHANG) != static_cast<pid_t>(id_)) return false;
+  TakeStatus(status);
+  return true;
 }
 
 void ChildProcess::Kill() {
@@ -337,6 +362,11 @@ void ChildProcess::CloseEnds() {
 }
 
 #endif
+
+bool ChildProcess::EndedByKill() {
+  Wait();
+  return endedByKill_;
+}
 
 std::optional<std::string> ChildProcess::ReceiveLine(std::chrono::milliseconds patience) {
   const Clock::time_point deadline = Clock::now() + patience;

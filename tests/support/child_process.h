@@ -55,17 +55,26 @@ class ChildProcess {
 
   // Waits for its end: its exit status, -1 when it was killed or crashed.
   int Wait();
+  // Whether it has ended, without waiting.
+  bool Ended();
   // Kills it at once (kill -9; TerminateProcess) and waits for its end.
   void Kill();
+  // It ended by Kill (SIGKILL; this helper's TerminateProcess), not by an
+  // exit, an abort or a crash of its own.
+  bool EndedByKill();
 
  private:
   bool Running() const;
   void CloseEnds();
+#ifndef _WIN32
+  void TakeStatus(int status);
+#endif
 
   files::ProcessId id_ = 0;
   std::string why_;
   bool ended_ = false;
   bool killed_ = false;
+  bool endedByKill_ = false;
   int status_ = -1;
 #ifdef _WIN32
   void* process_ = nullptr;  // HANDLE
