@@ -17,6 +17,7 @@
 #include <random>
 
 #include "core/file_routines.h"
+#include "core/file_system.h"
 #include "core/quiz_settings.h"
 #include "forms/record_door.h"
 #include "forms/speech.h"
@@ -444,13 +445,16 @@ WritingSession WritingSessionFor(const std::vector<GridCell>& cells, std::int32_
   };
   session.seed = std::random_device{}();
   if (speech::Enabled()) session.say = [](GridCell cell) { speech::SayCell(cell.row, cell.col); };
-  const std::filesystem::path program = RunningExecutablePath();
-  if (!program.empty()) {
-    const std::filesystem::path bin = program.parent_path();
-    session.models = {(bin / "handwriting" / "kana.model").string(),
-                      (bin.parent_path() / "share" / "torakuni" / "handwriting" / "kana.model").string()};
-  }
+  session.models = KanaModelsFor(RunningExecutablePath());
   return session;
+}
+
+std::vector<std::string> KanaModelsFor(const std::string& program) {
+  if (program.empty()) return {};
+  // Through UTF-16 on Windows: there, a path's string() is not UTF-8.
+  const std::filesystem::path bin = files::PathOf(program).parent_path();
+  return {files::Utf8Of(bin / "handwriting" / "kana.model"),
+          files::Utf8Of(bin.parent_path() / "share" / "torakuni" / "handwriting" / "kana.model")};
 }
 
 void OpenWriting(QWidget* parent, WritingSession session) {

@@ -148,6 +148,10 @@ QString StrokeOrderFamily();
 
 class RecordDoor;
 
+// Where the kana model lies for the program at `program` (UTF-8, as
+// RunningExecutablePath gives it): beside it, then under its share/torakuni.
+std::vector<std::string> KanaModelsFor(const std::string& program);
+
 // A session on `cells` (those without kana left out) in `alphabet`, as the
 // main window and the selection dialog open it: the kana said when the
 // learner lets them be heard, the kana model beside the program (or under

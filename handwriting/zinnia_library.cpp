@@ -6,15 +6,24 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/file_routines.h"
 #include "core/file_system.h"
 
 namespace torakuni::handwriting {
 namespace {
 
+// Larger than any model of the kana (Torakuni's own is under 1 MB; a model
+// of all Japanese characters, 26 MB): a bigger file is read no further, and
+// zinnia finds it cut short.
+constexpr std::size_t kLargestModel = 64u << 20;
+// Its head alone (a size check, a version, a count), which zinnia reads
+// before any check.
+constexpr std::size_t kSmallestModel = 12;
+
 // The functions the recogniser calls, by their name after "zinnia_".
 #define TORAKUNI_ZINNIA_FUNCTIONS(F)                                                          \
   F(character_new) F(character_destroy) F(character_set_width) F(character_set_height)        \
-  F(character_add) F(recognizer_new) F(recognizer_destroy) F(recognizer_open)                 \
+  F(character_add) F(recognizer_new) F(recognizer_destroy) F(recognizer_open_from_ptr)        \
   F(recognizer_classify) F(result_value) F(result_score) F(result_size) F(result_destroy)
 
 struct Library {
@@ -25,7 +34,7 @@ struct Library {
 };
 
 #ifdef _WIN32
-// Debian builds no zinnia for Windows: a learner who has one puts it beside
+// Built for Windows from Debian's source (scripts/windows) and shipped beside
 // the program.
 #define TORAKUNI_ZINNIA_FILE "libzinnia-0.dll"
 #define TORAKUNI_ZINNIA_HOW "placez libzinnia-0.dll à côté de torakuni.exe"
@@ -68,17 +77,26 @@ bool ZinniaAvailable(std::string& problem) {
 
 std::unique_ptr<ZinniaModel> ZinniaModel::Open(const std::string& path, std::string& problem) {
   if (!ZinniaAvailable(problem)) return nullptr;
+  // Read here, not by zinnia: its Windows build takes the name in the ANSI
+  // code page, where a folder such as "C:\Users\Élodie" is not found. Zinnia
+  // reads the model where it lies in memory, kept as long as the recogniser.
+  std::string bytes;
+  const bool read = ReadFileStart(path, kLargestModel, bytes) == 0 && bytes.size() >= kSmallestModel;
+  std::unique_ptr<ZinniaModel> model(new ZinniaModel(std::move(bytes)));
   const Library& z = Zinnia();
-  zinnia_recognizer_t* recognizer = z.recognizer_new();
-  if (recognizer == nullptr || z.recognizer_open(recognizer, path.c_str()) == 0) {
-    if (recognizer != nullptr) z.recognizer_destroy(recognizer);
+  if (read) model->recognizer_ = z.recognizer_new();
+  if (model->recognizer_ == nullptr ||
+      z.recognizer_open_from_ptr(static_cast<zinnia_recognizer_t*>(model->recognizer_), model->bytes_.data(),
+                                 model->bytes_.size()) == 0) {
     problem = "le modèle des kanas est introuvable ou illisible : " + path;
     return nullptr;
   }
-  return std::unique_ptr<ZinniaModel>(new ZinniaModel(recognizer));
+  return model;
 }
 
-ZinniaModel::~ZinniaModel() { Zinnia().recognizer_destroy(static_cast<zinnia_recognizer_t*>(recognizer_)); }
+ZinniaModel::~ZinniaModel() {
+  if (recognizer_ != nullptr) Zinnia().recognizer_destroy(static_cast<zinnia_recognizer_t*>(recognizer_));
+}
 
 std::vector<WritingCandidate> ZinniaModel::Classify(const InkDrawing& drawing, double side,
                                                     std::size_t count) const {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The zinnia handwriting recogniser (libzinnia.so.0, Debian's libzinnia0),
-// opened with dlopen at the first use: the program neither links against it
-// nor pays for loading it at start-up, and runs without it.
+// The zinnia handwriting recogniser (libzinnia.so.0, Debian's libzinnia0;
+// libzinnia-0.dll beside the program on Windows), opened at the first use:
+// the program neither links against it nor pays for loading it at start-up,
+// and runs without it.
 
 #include <memory>
 #include <string>
@@ -27,8 +28,9 @@ class ZinniaModel {
   std::vector<WritingCandidate> Classify(const InkDrawing& drawing, double side, std::size_t count) const;
 
  private:
-  explicit ZinniaModel(void* recognizer) : recognizer_(recognizer) {}
-  void* recognizer_;  // zinnia_recognizer_t
+  explicit ZinniaModel(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::string bytes_;             // the model file, read by zinnia where it lies
+  void* recognizer_ = nullptr;    // zinnia_recognizer_t
 };
 
 // Whether the library can be loaded; the reason (French) when not.

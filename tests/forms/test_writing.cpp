@@ -6,10 +6,13 @@
 // "É&crire" in the selection dialog, which moves no other control.
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "core/quiz_settings.h"
@@ -75,6 +78,10 @@ class TestWriting : public QObject {
   void anotherKanaIsWrongAndNamed();
   void strokesAreTakenBackAndCleared();
   void withoutTheModelTheWindowSaysSo();
+  void aDamagedModelIsSaidSo_data();
+  void aDamagedModelIsSaidSo();
+  void theModelIsReadFromAFolderOfAnyName();
+  void theModelIsLookedForBesideTheProgram();
   void anEmptySelectionSaysWhatToDo();
   void ctrlEOpensItFromTheMainWindow();
   void theSelectionDialogsButtonMovesNothing();
@@ -165,6 +172,78 @@ void TestWriting::withoutTheModelTheWindowSaysSo() {
   QVERIFY(window.Verdict()->text().contains(u"kana.model"_s));
   QVERIFY(window.findChild<QPushButton*>(u"BtnNext"_s)->isEnabled());
   QCOMPARE(marked.count(), 0);
+}
+
+void TestWriting::aDamagedModelIsSaidSo_data() {
+  QTest::addColumn<int>("bytes");  // of the model kept; -1: a folder in its place
+  QTest::newRow("empty") << 0;
+  QTest::newRow("its head alone") << 8;
+  QTest::newRow("cut in half") << 185000;
+  QTest::newRow("a folder") << -1;
+}
+
+// Whatever lies where the model should: the window says it cannot read the
+// drawing and names the file, and goes on.
+void TestWriting::aDamagedModelIsSaidSo() {
+  QFETCH(int, bytes);
+  QTemporaryDir temporary;
+  QVERIFY(temporary.isValid());
+  const QString model = temporary.filePath(u"kana.model"_s);
+  if (bytes < 0) {
+    QVERIFY(QDir().mkpath(model));
+  } else {
+    QFile whole(QString::fromUtf8(TORAKUNI_KANA_MODEL));
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    QFile part(model);
+    QVERIFY(part.open(QIODevice::WriteOnly));
+    QCOMPARE(part.write(whole.read(bytes)), qint64{bytes});
+  }
+  WritingWindow window(Session({kKu}, kHiragana, {model.toStdString()}));
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  Draw(window.Canvas(), "く");
+  QSignalSpy marked(&window, &WritingWindow::Marked);
+  QTest::keyClick(&window, Qt::Key_Return);
+  QTRY_VERIFY_WITH_TIMEOUT(window.Verdict()->text().startsWith(u"Impossible de lire le tracé"_s), 10000);
+  QVERIFY2(window.Verdict()->text().contains(u"kana.model"_s), qPrintable(window.Verdict()->text()));
+  QVERIFY(window.findChild<QPushButton*>(u"BtnNext"_s)->isEnabled());
+  QCOMPARE(marked.count(), 0);
+}
+
+// The program's folder, and so the kana model's, may have a name the system's
+// code page cannot write: a learner's name with an accent, a Japanese one.
+void TestWriting::theModelIsReadFromAFolderOfAnyName() {
+  QTemporaryDir temporary;
+  QVERIFY(temporary.isValid());
+  const QString folder = temporary.filePath(u"Élodie-か"_s);
+  QVERIFY(QDir().mkpath(folder));
+  const QString model = folder + u"/kana.model"_s;
+  QVERIFY(QFile::copy(QString::fromUtf8(TORAKUNI_KANA_MODEL), model));
+  WritingWindow window(Session({kShi}, kKatakana, {model.toStdString()}));
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  Draw(window.Canvas(), "シ");
+  QVERIFY(CheckAndWait(window));
+  QVERIFY2(window.LastAnswer().right, window.Verdict()->text().toUtf8().constData());
+}
+
+void TestWriting::theModelIsLookedForBesideTheProgram() {
+#ifdef _WIN32
+  const QString root = u"C:/Users"_s;
+#else
+  const QString root = u"/home"_s;
+#endif
+  for (const QString& name : {u"torakuni"_s, u"Élodie-か"_s}) {
+    const std::vector<std::string> models =
+        KanaModelsFor((root + u'/' + name + u"/bin/torakuni.exe"_s).toStdString());
+    QCOMPARE(models.size(), 2u);
+    // Windows joins with its own separator.
+    QCOMPARE(QString::fromStdString(models[0]).replace(u'\\', u'/'),
+             root + u'/' + name + u"/bin/handwriting/kana.model"_s);
+    QCOMPARE(QString::fromStdString(models[1]).replace(u'\\', u'/'),
+             root + u'/' + name + u"/share/torakuni/handwriting/kana.model"_s);
+  }
+  QVERIFY(KanaModelsFor("").empty());
 }
 
 void TestWriting::anEmptySelectionSaysWhatToDo() {
