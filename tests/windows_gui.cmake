@@ -6,7 +6,18 @@
 set(windows_skipped
   test_settings_problems "it acts as another user and changes POSIX permission bits"
   test_speech "it hears the voice through a PulseAudio server it starts (posix_spawn)"
-  test_writing "Debian builds no handwriting recogniser (zinnia) for Windows")
+  )
+
+# The handwriting recogniser the program ships (scripts/windows zinnia builds
+# it), beside the test programs: Windows looks for a library in the program's
+# folder first.
+set(TORAKUNI_ZINNIA_DLL "" CACHE FILEPATH "libzinnia-0.dll built for Windows")
+if(TORAKUNI_ZINNIA_DLL)
+  file(COPY ${TORAKUNI_ZINNIA_DLL} DESTINATION ${CMAKE_CURRENT_BINARY_DIR})
+else()
+  list(APPEND windows_skipped test_writing
+    "no handwriting recogniser for Windows was given (TORAKUNI_ZINNIA_DLL; scripts/windows zinnia builds it)")
+endif()
 
 file(GLOB GUI_TEST_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/forms/test_*.cpp
@@ -49,6 +60,12 @@ foreach(source ${GUI_TEST_SOURCES})
   set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT 300
     ENVIRONMENT "WINEPATH=${qt_bin};QT_PLUGIN_PATH=${qt_prefix}/plugins")
 endforeach()
+
+# The writing window reads drawings with the kana model of the source tree.
+if(TARGET test_writing)
+  target_compile_definitions(test_writing PRIVATE
+    TORAKUNI_KANA_MODEL="${PROJECT_SOURCE_DIR}/data/handwriting/kana.model")
+endif()
 
 # torakuni.exe itself as Windows sees it: windowed, its icon and its version.
 add_executable(test_windows_program app/test_windows_program.cpp)
