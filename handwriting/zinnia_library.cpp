@@ -12,18 +12,28 @@
 namespace torakuni::handwriting {
 namespace {
 
-// Larger than any model of the kana (Torakuni's own is under 1 MB; a model
-// of all Japanese characters, 26 MB): a bigger file is read no further, and
+#ifdef _WIN32
+// Zinnia's Windows build takes a file's name in the ANSI code page, where a
+// folder such as "C:\Users\Élodie" is not found: the model is read here, and
+// zinnia reads it where it lies in memory. On POSIX systems zinnia maps the
+// file itself (a model of all Japanese characters, 26 MB, opens in a tenth
+// of the time it takes to read).
+#define TORAKUNI_ZINNIA_OPEN(F) F(recognizer_open_from_ptr)
+// Larger than any model of the kana (Torakuni's own is under 1 MB, the one of
+// all Japanese characters 26 MB): a bigger file is read no further, and
 // zinnia finds it cut short.
 constexpr std::size_t kLargestModel = 64u << 20;
 // Its head alone (a size check, a version, a count), which zinnia reads
 // before any check.
 constexpr std::size_t kSmallestModel = 12;
+#else
+#define TORAKUNI_ZINNIA_OPEN(F) F(recognizer_open)
+#endif
 
 // The functions the recogniser calls, by their name after "zinnia_".
 #define TORAKUNI_ZINNIA_FUNCTIONS(F)                                                          \
   F(character_new) F(character_destroy) F(character_set_width) F(character_set_height)        \
-  F(character_add) F(recognizer_new) F(recognizer_destroy) F(recognizer_open_from_ptr)        \
+  F(character_add) F(recognizer_new) F(recognizer_destroy) TORAKUNI_ZINNIA_OPEN(F)            \
   F(recognizer_classify) F(result_value) F(result_score) F(result_size) F(result_destroy)
 
 struct Library {
@@ -77,17 +87,22 @@ bool ZinniaAvailable(std::string& problem) {
 
 std::unique_ptr<ZinniaModel> ZinniaModel::Open(const std::string& path, std::string& problem) {
   if (!ZinniaAvailable(problem)) return nullptr;
-  // Read here, not by zinnia: its Windows build takes the name in the ANSI
-  // code page, where a folder such as "C:\Users\Élodie" is not found. Zinnia
-  // reads the model where it lies in memory, kept as long as the recogniser.
-  std::string bytes;
-  const bool read = ReadFileStart(path, kLargestModel, bytes) == 0 && bytes.size() >= kSmallestModel;
-  std::unique_ptr<ZinniaModel> model(new ZinniaModel(std::move(bytes)));
   const Library& z = Zinnia();
-  if (read) model->recognizer_ = z.recognizer_new();
-  if (model->recognizer_ == nullptr ||
-      z.recognizer_open_from_ptr(static_cast<zinnia_recognizer_t*>(model->recognizer_), model->bytes_.data(),
-                                 model->bytes_.size()) == 0) {
+  std::unique_ptr<ZinniaModel> model(new ZinniaModel);
+#ifdef _WIN32
+  // Kept in memory as long as the recogniser.
+  if (ReadFileStart(path, kLargestModel, model->bytes_) == 0 && model->bytes_.size() >= kSmallestModel)
+    model->recognizer_ = z.recognizer_new();
+  const auto open = [&](zinnia_recognizer_t* recognizer) {
+    return z.recognizer_open_from_ptr(recognizer, model->bytes_.data(), model->bytes_.size());
+  };
+#else
+  model->recognizer_ = z.recognizer_new();
+  const auto open = [&](zinnia_recognizer_t* recognizer) {
+    return z.recognizer_open(recognizer, path.c_str());
+  };
+#endif
+  if (model->recognizer_ == nullptr || open(static_cast<zinnia_recognizer_t*>(model->recognizer_)) == 0) {
     problem = "le modèle des kanas est introuvable ou illisible : " + path;
     return nullptr;
   }

@@ -28,9 +28,9 @@ class ZinniaModel {
   std::vector<WritingCandidate> Classify(const InkDrawing& drawing, double side, std::size_t count) const;
 
  private:
-  explicit ZinniaModel(std::string bytes) : bytes_(std::move(bytes)) {}
-  std::string bytes_;             // the model file, read by zinnia where it lies
-  void* recognizer_ = nullptr;    // zinnia_recognizer_t
+  ZinniaModel() = default;
+  std::string bytes_;           // the model file on Windows, read by zinnia where it lies
+  void* recognizer_ = nullptr;  // zinnia_recognizer_t
 };
 
 // Whether the library can be loaded; the reason (French) when not.

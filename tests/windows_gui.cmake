@@ -16,7 +16,7 @@ if(TORAKUNI_ZINNIA_DLL)
   file(COPY ${TORAKUNI_ZINNIA_DLL} DESTINATION ${CMAKE_CURRENT_BINARY_DIR})
 else()
   list(APPEND windows_skipped test_writing
-    "no handwriting recogniser for Windows was given (TORAKUNI_ZINNIA_DLL; scripts/windows zinnia builds it)")
+    "no handwriting recogniser for Windows was given (TORAKUNI_ZINNIA_DLL, which scripts/windows zinnia builds)")
 endif()
 
 file(GLOB GUI_TEST_SOURCES CONFIGURE_DEPENDS
