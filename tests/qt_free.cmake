@@ -57,3 +57,18 @@ if(WIN32)
   add_test(NAME sound_tests COMMAND sound_tests)
   set_tests_properties(sound_tests PROPERTIES LABELS sound TIMEOUT 120)
 endif()
+
+if(CMAKE_CROSSCOMPILING)
+  # Under Wine a program whose Wine server is stopped (another run's
+  # "wineserver -k" in the same prefix) ends with exit code 0 wherever it
+  # was: a program passes only when GoogleTest's closing summary is there
+  # and no test failed, whatever the exit code.
+  set_tests_properties(core_tests record_tests PROPERTIES
+    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] [0-9]+ tests?\\."
+    FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
+  if(WIN32)
+    set_tests_properties(sound_tests PROPERTIES
+      PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] [0-9]+ tests?\\."
+      FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
+  endif()
+endif()
