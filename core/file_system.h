@@ -177,8 +177,9 @@ bool ProcessRuns(ProcessId process);
 // ---- libraries opened at run time ----
 
 // Opens a shared library by its file name or path, kept loaded until the
-// program ends (dlopen with RTLD_NOW | RTLD_LOCAL; LoadLibraryW); nullptr
-// when it cannot be, with the system's reason in `why`.
+// program ends (dlopen with RTLD_NOW | RTLD_LOCAL; on Windows a bare name
+// only beside the program or in the system's folder, never the current
+// folder's); nullptr when it cannot be, with the system's reason in `why`.
 void* OpenLibrary(const std::string& name, std::string& why);
 // A function of a library OpenLibrary opened; nullptr when it has none.
 void* LibraryFunction(void* library, const char* name);

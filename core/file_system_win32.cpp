@@ -292,7 +292,11 @@ std::optional<std::uint64_t> FreeBytes(const std::string& folder) {
 }
 
 void* OpenLibrary(const std::string& name, std::string& why) {
-  HMODULE library = LoadLibraryW(Wide(name).c_str());
+  // A bare name is looked for beside the program and in the system's folder
+  // only: never in the current folder or on PATH, where anyone may have put a
+  // library of that name. What the library needs is looked for the same way.
+  HMODULE library = LoadLibraryExW(Wide(name).c_str(), nullptr,
+                                   LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (library == nullptr) why = "erreur " + std::to_string(GetLastError());
   return reinterpret_cast<void*>(library);
 }

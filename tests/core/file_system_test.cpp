@@ -3,6 +3,10 @@
 // Windows under Wine), and the path and text conversions of both systems.
 #include "core/file_system.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -403,6 +407,31 @@ TEST(Libraries, OpenedAtRunTimeWithTheirFunctionsOrAReason) {
   EXPECT_EQ(files::OpenLibrary("torakuni-no-such-library-0", why), nullptr);
   EXPECT_FALSE(why.empty());
 }
+
+#ifdef _WIN32
+// A library of the name asked for lying in the current folder, which may be
+// anyone's (a download folder, a shared folder), is never loaded: only the
+// program's folder and the system's are searched.
+TEST(Libraries, NeverTakenFromTheCurrentFolder) {
+  const testing::ScratchFolder scratch("torakuni-library");
+  ASSERT_FALSE(scratch.path().empty());
+  // A loadable image: this test program under a library's name.
+  std::error_code error;
+  std::filesystem::copy_file(files::PathOf(files::ExecutablePath()),
+                             files::PathOf(scratch.Path("torakuni-planted-0.dll")), error);
+  ASSERT_FALSE(error) << error.message();
+  const std::filesystem::path before = std::filesystem::current_path();
+  ASSERT_EQ(files::ChangeFolder(scratch.path()), 0);
+  std::string why;
+  void* planted = files::OpenLibrary("torakuni-planted-0.dll", why);
+  // Loaded by its whole name, the same file is a library all the same.
+  void* named = files::OpenLibrary(scratch.Path("torakuni-planted-0.dll"), why);
+  std::filesystem::current_path(before);
+  EXPECT_EQ(planted, nullptr);
+  EXPECT_NE(named, nullptr) << why;
+  if (named != nullptr) FreeLibrary(static_cast<HMODULE>(named));  // so the folder can go
+}
+#endif
 
 TEST(ProgramPlace, ExecutablePathNamesThisTestProgram) {
   const std::string path = files::ExecutablePath();
