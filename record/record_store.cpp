@@ -162,9 +162,6 @@ void MakeJournals(const std::string& path, const files::Info& folder) {
   }
 }
 
-// Whether the database at `path` is in WAL mode with no journal beside it:
-// then no program has it open, the file holds all of it, and it is read as
-// an immutable file, so that no journal is made beside it just to read it.
 // The first bytes of SQLite's header, its own name for its format.
 constexpr char kSqliteMagic[] = "SQLite format 3";
 constexpr std::size_t kHeaderStart = 20;
@@ -180,6 +177,9 @@ ssize_t ReadHeaderStart(const std::string& path, unsigned char (&header)[kHeader
   return read;
 }
 
+// Whether the database at `path` is in WAL mode with no journal beside it:
+// then no program has it open, the file holds all of it, and it is read as
+// an immutable file, so that no journal is made beside it just to read it.
 bool QuietWalDatabase(const std::string& path) {
   unsigned char header[kHeaderStart] = {};
   const bool read = ReadHeaderStart(path, header) == static_cast<ssize_t>(kHeaderStart);
