@@ -2,6 +2,7 @@
 // The parts of the file-system unit that are the same on every system.
 #include "core/file_system.h"
 
+#include <atomic>
 #include <utility>
 
 namespace torakuni::files {
@@ -122,5 +123,16 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   }
   return narrow;
 }
+
+namespace {
+std::atomic<LocalTimeConversion> conversionInPlace{nullptr};
+}  // namespace
+
+bool LocalTime(std::int64_t timeUtc, std::tm& parts) {
+  const LocalTimeConversion conversion = conversionInPlace.load();
+  return conversion != nullptr ? conversion(timeUtc, parts) : SystemLocalTime(timeUtc, parts);
+}
+
+void SetLocalTimeConversion(LocalTimeConversion conversion) { conversionInPlace = conversion; }
 
 }  // namespace torakuni::files

@@ -204,8 +204,17 @@ bool PrintToStandardOutput(std::string_view text);
 // ---- time ----
 
 // The calendar parts of a time in the local zone and in UTC; false when the
-// system cannot tell them.
+// system cannot tell them. LocalTime goes through the conversion in place:
+// the system's own (SystemLocalTime) unless a test has put another.
 bool LocalTime(std::int64_t timeUtc, std::tm& parts);
+bool SystemLocalTime(std::int64_t timeUtc, std::tm& parts);
 bool UtcTime(std::int64_t timeUtc, std::tm& parts);
+
+// Puts `conversion` in the place of the system's for LocalTime; nullptr puts
+// the system's back. For tests on a system whose zone a test cannot set
+// (Windows' C library reads no zone names from TZ, and its zone is the
+// machine's).
+using LocalTimeConversion = bool (*)(std::int64_t timeUtc, std::tm& parts);
+void SetLocalTimeConversion(LocalTimeConversion conversion);
 
 }  // namespace torakuni::files

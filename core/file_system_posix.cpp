@@ -254,7 +254,7 @@ bool PrintToStandardOutput(std::string_view text) {
   return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
 }
 
-bool LocalTime(std::int64_t timeUtc, std::tm& parts) {
+bool SystemLocalTime(std::int64_t timeUtc, std::tm& parts) {
   const auto seconds = static_cast<std::time_t>(timeUtc);
   return localtime_r(&seconds, &parts) != nullptr;
 }

@@ -411,7 +411,7 @@ bool UtcSystemTime(std::int64_t timeUtc, SYSTEMTIME& time) {
 
 // localtime_s refuses times before 1970 and msvcrt reads no IANA zone names
 // from TZ: the system's own conversion covers 1601 on, in its own zone.
-bool LocalTime(std::int64_t timeUtc, std::tm& parts) {
+bool SystemLocalTime(std::int64_t timeUtc, std::tm& parts) {
   SYSTEMTIME utc{};
   SYSTEMTIME local{};
   if (!UtcSystemTime(timeUtc, utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {

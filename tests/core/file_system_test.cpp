@@ -17,12 +17,14 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 #include "core/file_routines.h"
 #include "core/kana_table.h"
 #include "core/settings.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/time_zone.h"
 
 namespace torakuni {
 namespace {
@@ -521,6 +523,60 @@ TEST(CalendarParts, UtcAndLocalTimesCoverEveryYear) {
     EXPECT_LE(std::abs((local.tm_year - parts.tm_year) * 366 + local.tm_yday - parts.tm_yday), 1)
         << c.time;
   }
+}
+
+}  // namespace
+}  // namespace torakuni
+
+namespace torakuni {
+namespace {
+
+// LocalTime goes through the conversion a test puts in place, and through
+// the system's again once it is taken away.
+TEST(LocalTimeConversion, LocalTimeFollowsTheConversionInPlace) {
+  constexpr std::int64_t kNoonUtc = 1'766'059'200;  // 2025-12-18 12:00 UTC
+  std::tm system{};
+  ASSERT_TRUE(files::SystemLocalTime(kNoonUtc, system));
+  files::SetLocalTimeConversion(&testing::zone_rules::Tokyo);
+  std::tm tokyo{};
+  const bool converted = files::LocalTime(kNoonUtc, tokyo);
+  files::SetLocalTimeConversion(nullptr);
+  ASSERT_TRUE(converted);
+  EXPECT_EQ(tokyo.tm_hour, 21);
+  EXPECT_EQ(tokyo.tm_mday, 18);
+  std::tm back{};
+  ASSERT_TRUE(files::LocalTime(kNoonUtc, back));
+  EXPECT_EQ(back.tm_hour, system.tm_hour);
+  EXPECT_EQ(back.tm_mday, system.tm_mday);
+}
+
+// The zones' rules that the tests put in place where TZ is not read give the
+// local times of the system's zone database, summer time included.
+TEST(LocalTimeConversion, TheTestsZoneRulesGiveTheZoneDatabasesTimes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: the zone database they are checked against is read through TZ";
+#else
+  for (const char* zone : {"UTC", "Europe/Paris", "Asia/Tokyo"}) {
+    SCOPED_TRACE(zone);
+    if (!testing::ZoneKnown(zone)) GTEST_SKIP() << "no time zone data (Debian package tzdata)";
+    const testing::ZoneGuard guard(zone);
+    const files::LocalTimeConversion rule = testing::zone_rules::RuleOf(zone);
+    ASSERT_NE(rule, nullptr);
+    // From late 2023 to early 2028, every three hours and a bit.
+    for (std::int64_t t = 1'700'000'000; t < 1'830'000'000; t += 3 * 3600 + 17) {
+      std::tm expected{};
+      std::tm got{};
+      ASSERT_TRUE(files::SystemLocalTime(t, expected));
+      ASSERT_TRUE(rule(t, got));
+      ASSERT_EQ(std::make_tuple(got.tm_year, got.tm_mon, got.tm_mday, got.tm_hour, got.tm_min,
+                                got.tm_sec, got.tm_isdst),
+                std::make_tuple(expected.tm_year, expected.tm_mon, expected.tm_mday,
+                                expected.tm_hour, expected.tm_min, expected.tm_sec,
+                                expected.tm_isdst))
+          << "at " << t;
+    }
+  }
+#endif
 }
 
 }  // namespace

@@ -96,12 +96,10 @@ TEST(MemoryModel, RecallFollowsThePowerCurve) {
 // Answers at given times fold into one day each, in the local time zone.
 class LocalDays : public ::testing::Test {
  protected:
-  void SetUp() override {
-#ifdef _WIN32
-    GTEST_SKIP() << testing::kZoneSkip;
-#endif
+  void SetZone(const char* zone) {
+    zone_.emplace(zone);
+    ASSERT_TRUE(zone_->Set()) << testing::kZoneSkip;
   }
-  void SetZone(const char* zone) { zone_.emplace(zone); }
 
  private:
   std::optional<testing::ZoneGuard> zone_;
