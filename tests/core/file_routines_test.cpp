@@ -2,15 +2,7 @@
 #include "core/file_routines.h"
 
 #include <gtest/gtest.h>
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#endif
+#include "tests/support/windows_api.h"
 
 #include <cerrno>
 #include <filesystem>

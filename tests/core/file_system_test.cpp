@@ -3,10 +3,6 @@
 // Windows under Wine), and the path and text conversions of both systems.
 #include "core/file_system.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -24,6 +20,7 @@
 #include "core/kana_table.h"
 #include "core/settings.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/windows_api.h"
 #include "tests/support/time_zone.h"
 
 namespace torakuni {

@@ -3,9 +3,7 @@
 // Whether a Windows test program runs under Wine rather than Windows, for the
 // few cases where Wine is measured to behave otherwise (each says how).
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "tests/support/windows_api.h"
 
 namespace torakuni::testing {
 

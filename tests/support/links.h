@@ -5,15 +5,7 @@
 // Wine 8's CreateSymbolicLinkW says it made one and makes nothing: a test
 // that needs one is skipped there, saying so, and fails elsewhere.
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#endif
+#include "tests/support/windows_api.h"
 
 #include <filesystem>
 #include <optional>

@@ -5,15 +5,8 @@
 // POSIX systems; on Windows a fresh name in the folder GetTempPathW gives.
 // Paths are UTF-8, as everywhere in the program.
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#else
+#include "tests/support/windows_api.h"
+#ifndef _WIN32
 #include <stdlib.h>
 #endif
 

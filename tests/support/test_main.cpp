@@ -4,14 +4,8 @@
 // child body of that name (TORAKUNI_CHILD); otherwise it runs its tests.
 
 #include <gtest/gtest.h>
+#include "tests/support/windows_api.h"
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
 // windows.h first.
 #include <fcntl.h>
 #include <io.h>
