@@ -44,6 +44,15 @@ get_filename_component(qt_prefix ${qt_bin} DIRECTORY)
 file(COPY /usr/share/qt6/translations/qtbase_fr.qm DESTINATION ${CMAKE_CURRENT_BINARY_DIR}/translations)
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/qt.conf
   "[Paths]\nPrefix = Z:${qt_prefix}\nTranslations = Z:${CMAKE_CURRENT_BINARY_DIR}/translations\n")
+# One test program under Wine, judged by the report it writes (windows_qt_test.cmake).
+function(torakuni_wine_qt_test name)
+  add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}
+    -DPROGRAM=$<TARGET_FILE:${name}> -DREPORT=${CMAKE_CURRENT_BINARY_DIR}/${name}.txt
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/windows_qt_test.cmake)
+  set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT 300
+    ENVIRONMENT "WINEPATH=${qt_bin};QT_PLUGIN_PATH=${qt_prefix}/plugins")
+endfunction()
+
 foreach(source ${GUI_TEST_SOURCES})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source} ${CMAKE_CURRENT_SOURCE_DIR}/qt_support/gui.h)
@@ -56,9 +65,7 @@ foreach(source ${GUI_TEST_SOURCES})
   # Through Wine's X driver and Qt's own windows platform plugin: ctest runs
   # them on one X server (scripts/windows starts it), which Wine's own
   # processes share for the whole run (Wine draws no window without one).
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT 300
-    ENVIRONMENT "WINEPATH=${qt_bin};QT_PLUGIN_PATH=${qt_prefix}/plugins")
+  torakuni_wine_qt_test(${name})
 endforeach()
 
 # The writing window reads drawings with the kana model of the source tree.
@@ -74,6 +81,4 @@ target_compile_definitions(test_windows_program PRIVATE
   TORAKUNI_PROGRAM="$<TARGET_FILE:torakuni>" TORAKUNI_VERSION="${PROJECT_VERSION}")
 target_compile_options(test_windows_program PRIVATE -Wno-restrict)
 add_dependencies(test_windows_program torakuni)
-add_test(NAME test_windows_program COMMAND test_windows_program)
-set_tests_properties(test_windows_program PROPERTIES LABELS gui TIMEOUT 300
-  ENVIRONMENT "WINEPATH=${qt_bin};QT_PLUGIN_PATH=${qt_prefix}/plugins")
+torakuni_wine_qt_test(test_windows_program)
