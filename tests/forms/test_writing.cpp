@@ -77,7 +77,6 @@ class TestWriting : public QObject {
   void rightDrawingsAreMarkedWithTheStrokeOrder();
   void anotherKanaIsWrongAndNamed();
   void strokesAreTakenBackAndCleared();
-  void withoutTheModelTheWindowSaysSo();
   void aDamagedModelIsSaidSo_data();
   void aDamagedModelIsSaidSo();
   void theModelIsReadFromAFolderOfAnyName();
@@ -161,37 +160,25 @@ void TestWriting::strokesAreTakenBackAndCleared() {
   QCOMPARE(window.Canvas()->Drawing().size(), 3u);
 }
 
-void TestWriting::withoutTheModelTheWindowSaysSo() {
-  WritingWindow window(Session({kKu}, kHiragana, {"/nonexistent/kana.model"}));
-  window.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&window));
-  Draw(window.Canvas(), "く");
-  QSignalSpy marked(&window, &WritingWindow::Marked);
-  QTest::keyClick(&window, Qt::Key_Return);
-  QTRY_VERIFY_WITH_TIMEOUT(window.Verdict()->text().startsWith(u"Impossible de lire le tracé"_s), 10000);
-  QVERIFY(window.Verdict()->text().contains(u"kana.model"_s));
-  QVERIFY(window.findChild<QPushButton*>(u"BtnNext"_s)->isEnabled());
-  QCOMPARE(marked.count(), 0);
-}
-
 void TestWriting::aDamagedModelIsSaidSo_data() {
-  QTest::addColumn<int>("bytes");  // of the model kept; -1: a folder in its place
+  QTest::addColumn<int>("bytes");  // of the model kept; -1: a folder in its place; -2: none
+  QTest::newRow("missing") << -2;
   QTest::newRow("empty") << 0;
   QTest::newRow("its head alone") << 8;
   QTest::newRow("cut in half") << 185000;
   QTest::newRow("a folder") << -1;
 }
 
-// Whatever lies where the model should: the window says it cannot read the
-// drawing and names the file, and goes on.
+// Whatever lies where the model should, or nothing: the window says it cannot
+// read the drawing and names the file, and goes on.
 void TestWriting::aDamagedModelIsSaidSo() {
   QFETCH(int, bytes);
   QTemporaryDir temporary;
   QVERIFY(temporary.isValid());
   const QString model = temporary.filePath(u"kana.model"_s);
-  if (bytes < 0) {
+  if (bytes == -1) {
     QVERIFY(QDir().mkpath(model));
-  } else {
+  } else if (bytes >= 0) {
     QFile whole(QString::fromUtf8(TORAKUNI_KANA_MODEL));
     QVERIFY(whole.open(QIODevice::ReadOnly));
     QFile part(model);
