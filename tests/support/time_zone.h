@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/file_system.h"
+#include "core/progress.h"
 
 namespace torakuni::testing {
 
@@ -23,22 +24,12 @@ inline constexpr const char* kZoneSkip =
 
 namespace zone_rules {
 
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
-constexpr std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
-  year -= month <= 2 ? 1 : 0;
-  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const auto yearOfEra = static_cast<unsigned>(year - era * 400);
-  const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-  const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
-}
-
 // 01:00 UTC on the last Sunday of a 31-day month: when the European Union's
 // summer time begins (March) and ends (October).
-constexpr std::int64_t LastSundayOneHourUtc(std::int64_t year, unsigned month) {
+inline std::int64_t LastSundayOneHourUtc(int year, int month) {
   const std::int64_t last = DaysFromCivil(year, month, 31);
-  const std::int64_t weekday = ((last + 4) % 7 + 7) % 7;  // 1970-01-01 was a Thursday; Sunday is 0
-  return (last - weekday) * 86400 + 3600;
+  const std::int64_t sunday = last - (Weekday(last) + 1) % 7;  // Weekday: Monday 0 to Sunday 6
+  return sunday * 86400 + 3600;
 }
 
 // The parts of a time `offset` seconds ahead of UTC.
@@ -58,7 +49,7 @@ inline bool Tokyo(std::int64_t timeUtc, std::tm& parts) {
 inline bool Paris(std::int64_t timeUtc, std::tm& parts) {
   std::tm utc{};
   if (!files::UtcTime(timeUtc, utc)) return false;
-  const std::int64_t year = utc.tm_year + 1900;
+  const int year = utc.tm_year + 1900;
   const bool summer =
       timeUtc >= LastSundayOneHourUtc(year, 3) && timeUtc < LastSundayOneHourUtc(year, 10);
   return PartsAt(timeUtc, summer ? 7200 : 3600, summer, parts);
